@@ -1,0 +1,79 @@
+#include "platform/files-posix.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace wmd {
+
+namespace {
+constexpr size_t kOutputBuffer = 64 * 1024;
+}  // namespace
+
+PosixArchiveFile::PosixArchiveFile(int fd, dev_t dev, ino_t ino)
+    : fd_(fd), dev_(dev), ino_(ino) {}
+
+PosixArchiveFile::~PosixArchiveFile() { ::close(fd_); }
+
+size_t PosixArchiveFile::read_at(uint64_t offset, uint8_t* buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = pread(fd_, buf + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;  // the end of the file, or a read that fails
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+bool PosixArchiveFile::is_same_file(const std::string& path) const {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  return st.st_dev == dev_ && st.st_ino == ino_;
+}
+
+PosixOutputFile::PosixOutputFile(int fd) : fd_(fd) { buffer_.reserve(kOutputBuffer); }
+
+PosixOutputFile::~PosixOutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool PosixOutputFile::write_all(const uint8_t* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd_, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+bool PosixOutputFile::flush() {
+  if (!failed_ && !buffer_.empty() && !write_all(buffer_.data(), buffer_.size()))
+    failed_ = true;
+  buffer_.clear();
+  return !failed_;
+}
+
+bool PosixOutputFile::write(const uint8_t* data, size_t n) {
+  if (failed_) return false;
+  if (buffer_.size() + n > kOutputBuffer && !flush()) return false;
+  if (n >= kOutputBuffer) {
+    if (!write_all(data, n)) failed_ = true;
+    return !failed_;
+  }
+  buffer_.insert(buffer_.end(), data, data + n);
+  return true;
+}
+
+bool PosixOutputFile::close() {
+  bool ok = flush();
+  if (fd_ >= 0 && ::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  return ok;
+}
+
+}  // namespace wmd

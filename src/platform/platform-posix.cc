@@ -1,0 +1,56 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/console-posix.h"
+#include "platform/files-posix.h"
+
+namespace wmd {
+
+namespace {
+
+class PosixPlatform : public Platform {
+ public:
+  Console& console() override { return console_; }
+
+  // '/' separates; a backslash is an ordinary byte of a name, and there are
+  // no drives.
+  PathRules path_rules() const override { return {false, false}; }
+
+  std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    // A directory opens for reading here, but it holds no archive.
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixArchiveFile>(fd, st.st_dev, st.st_ino);
+  }
+
+  std::unique_ptr<OutputFile> create_output(const std::string& name) override {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixOutputFile>(fd);
+  }
+
+  void remove_file(const std::string& name) override { unlink(name.c_str()); }
+
+  void change_directory(const std::string& dir) override {
+    if (chdir(dir.c_str()) != 0) {
+      // Not examined: the output then goes to whatever directory is current.
+    }
+  }
+
+  void select_drive(unsigned char) override {}
+
+ private:
+  PosixConsole console_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_platform() { return std::make_unique<PosixPlatform>(); }
+
+}  // namespace wmd

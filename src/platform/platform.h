@@ -1,0 +1,87 @@
+// The one interface between the tool and the operating system. Everything
+// that knows about file descriptors, handles, terminals or drives lives behind
+// it, in the platform's own files; tests drive the tool through it too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace wmd {
+
+// Standard output and standard input as the dialogue uses them.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Clears the screen where that is possible; never fails, never prints
+  // anything else.
+  virtual void clear_screen() = 0;
+  // Writes a console text: Shift JIS bytes, "\n" ends a line, "\r" returns
+  // the cursor to the start of the line.
+  virtual void write(std::string_view text) = 0;
+  // Next byte of standard input, or -1 once the input has ended.
+  virtual int read_byte() = 0;
+  // Puts back the byte just read, so that the next read finds it again.
+  virtual void unread_byte(int byte) = 0;
+  // Pushes out whatever is still buffered.
+  virtual void flush() = 0;
+};
+
+// An archive opened for binary reading.
+class ArchiveFile {
+ public:
+  virtual ~ArchiveFile() = default;
+  // Reads up to n bytes at offset into buf and returns how many were read:
+  // fewer than n at the end of the file (or on a read error), 0 beyond it.
+  virtual size_t read_at(uint64_t offset, uint8_t* buf, size_t n) = 0;
+  // True when path names this very file, by any name or link.
+  virtual bool is_same_file(const std::string& path) const = 0;
+};
+
+// An output file, created empty for binary writing.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Writes n bytes; false once any byte of the file could not be written.
+  virtual bool write(const uint8_t* data, size_t n) = 0;
+  // Flushes and closes the file; false if any byte written to it was lost.
+  virtual bool close() = 0;
+};
+
+// How the platform spells paths.
+struct PathRules {
+  // Whether the byte 0x5C separates path components (besides '/').
+  bool backslash_separates;
+  // Whether a letter and a colon at the start of a path name a drive.
+  bool drive_prefixes;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual Console& console() = 0;
+  virtual PathRules path_rules() const = 0;
+  // Opens an existing regular file for reading; null when it can't be opened
+  // (a directory can't be opened as an archive).
+  virtual std::unique_ptr<ArchiveFile> open_archive(const std::string& path) = 0;
+  // Creates name, or empties it if it exists; null when it can't be created.
+  virtual std::unique_ptr<OutputFile> create_output(const std::string& name) = 0;
+  virtual void remove_file(const std::string& name) = 0;
+  // Results are not examined: a directory or drive that can't be made current
+  // leaves things as the system left them.
+  virtual void change_directory(const std::string& dir) = 0;
+  virtual void select_drive(unsigned char letter) = 0;
+  // Copies length bytes from offset start of the archive to out, with 0xFF
+  // for every byte that lies beyond the archive's end. False as soon as a
+  // write fails. The default moves the bytes in blocks through memory;
+  // a platform may use a faster path of its own.
+  virtual bool copy_data(ArchiveFile& archive, uint64_t start, uint32_t length,
+                         OutputFile& out);
+};
+
+// The platform the tool was built for.
+std::unique_ptr<Platform> make_platform();
+
+}  // namespace wmd

@@ -1,0 +1,143 @@
+#include "run/run.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "archive/directory.h"
+#include "archive/kind.h"
+#include "archive/reader.h"
+#include "output/data_copy.h"
+#include "output/naming.h"
+#include "output/wave_header.h"
+#include "run/cmdline_path.h"
+#include "run/console_input.h"
+#include "run/messages.h"
+
+namespace wmd {
+
+namespace {
+
+// filename holds at most this many bytes and its NUL.
+constexpr size_t kPathMax = 99;
+// Typed at the path prompt: one byte more than fits, so that an over-long
+// path is seen as such.
+constexpr size_t kPathReadWidth = kPathMax + 1;
+constexpr size_t kSingleNameWidth = 8;
+constexpr size_t kBaseNameWidth = 5;
+
+struct RunState {
+  uint8_t def = 0;  // 1 in argument mode
+  std::string filename;
+  std::unique_ptr<ArchiveFile> fp;
+  uint8_t wlml = 0;
+  Signature sig;
+  std::unique_ptr<Directory> dir = std::make_unique<Directory>();
+  std::string out1;
+};
+
+void print_number(Console& con, const char* format, int n) {
+  char line[64];
+  std::snprintf(line, sizeof line, format, n);
+  con.write(line);
+}
+
+std::string take_archive_path(RunState& st, const char* argument, Console& con) {
+  if (st.def == 1) return argument;
+  con.write(text::kPathPrompt);
+  return read_word(con, kPathReadWidth);
+}
+
+std::unique_ptr<ArchiveFile> open_archive(Platform& sys, const std::string& filename) {
+  if (filename.empty() || filename.size() > kPathMax) return nullptr;
+  return sys.open_archive(filename);
+}
+
+std::string take_base_name(const RunState& st, const char* argument, Platform& sys) {
+  if (st.def == 1) return base_name(argument, st.dir->filenum, sys.path_rules());
+  Console& con = sys.console();
+  if (st.dir->filenum == 1) {
+    con.write(text::kSinglePrompt1);
+    con.write(text::kSinglePrompt2);
+    return read_word(con, kSingleNameWidth);
+  }
+  con.write(text::kBasePrompt);
+  return read_word(con, kBaseNameWidth);
+}
+
+// One entry: its file, header, data, and its number on the progress line.
+// False when the file can't be created or written; an incomplete file is
+// removed rather than left looking like a good one.
+bool extract_entry(RunState& st, Platform& sys, uint32_t longforx) {
+  const std::string fileout = output_name(st.out1, longforx, st.dir->filenum, st.wlml);
+  std::unique_ptr<OutputFile> outfp = create_entry_file(sys, *st.fp, fileout);
+  if (!outfp) return false;
+  if (st.wlml != kMlk) write_wave_header(*outfp, st.wlml, *st.dir, longforx);
+  bool copied = copy_entry_data(sys, *st.fp, *outfp, st.wlml, *st.dir, longforx);
+  if (!outfp->close() || !copied) {
+    sys.remove_file(fileout);
+    return false;
+  }
+  print_number(sys.console(), text::kProgressCounter, static_cast<int>(longforx + 1));
+  return true;
+}
+
+bool extraction_loop(RunState& st, Platform& sys) {
+  for (uint32_t longforx = 0; longforx < st.dir->filenum; ++longforx) {
+    if (skip_entry(st.wlml, *st.dir, longforx)) continue;
+    if (!extract_entry(st, sys, longforx)) return false;
+  }
+  return true;
+}
+
+int fail(Console& con, const char* message) {
+  con.write(message);
+  return kExitFailure;
+}
+
+}  // namespace
+
+int run(const char* argument, Platform& sys) {
+  Console& con = sys.console();
+  RunState st;
+
+  // 1. Mode, 2. screen, 3. banner.
+  st.def = argument != nullptr ? 1 : 0;
+  con.clear_screen();
+  con.write(text::kBanner);
+
+  // 4. Archive path, 5. the archive opened.
+  st.filename = take_archive_path(st, argument, con);
+  st.fp = open_archive(sys, st.filename);
+  if (!st.fp) return fail(con, text::kNotFound);
+
+  // 6. Argument mode: the archive's directory and drive become current.
+  if (st.def == 1) directory_step(sys, st.filename);
+
+  // 7. Signature, 8. kind.
+  ArchiveReader reader(*st.fp);
+  st.sig = test_signature(reader);
+  KindDecision kind = decide_kind(st.filename);
+  if (kind.wlml == 0) return fail(con, kind.message);
+  con.write(kind.message);
+  st.wlml = kind.wlml;
+
+  // 9. Directory; a count beyond the table or an archive cut short inside
+  // its directory can't be read as this kind.
+  if (!read_directory(reader, st.wlml, st.sig, *st.dir)) return fail(con, text::kUnknownKind);
+
+  // 10. Count line, 11. base name, 12. progress header.
+  print_number(con, text::kCountLine, st.dir->filenum);
+  st.out1 = take_base_name(st, argument, sys);
+  con.write(text::kProgressCaption);
+  con.write(text::kProgressLine);
+
+  // 13. Extraction.
+  if (!extraction_loop(st, sys)) return fail(con, text::kCannotCreate);
+
+  // 14. End message; 15. the archive is closed when the state goes.
+  con.write(text::kEndMessage);
+  return kExitOk;
+}
+
+}  // namespace wmd

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "archive/directory.h"
+#include "fakes.h"
+
+namespace wmd {
+namespace {
+
+using testing::MemoryArchive;
+using testing::put16;
+using testing::put32;
+
+struct Read {
+  bool ok;
+  std::unique_ptr<Directory> dir = std::make_unique<Directory>();
+};
+
+Read read(const std::vector<uint8_t>& bytes, uint8_t wlml, Signature sig = {}) {
+  MemoryArchive archive(bytes);
+  ArchiveReader reader(archive);
+  Read r;
+  r.ok = read_directory(reader, wlml, sig, *r.dir);
+  return r;
+}
+
+// A plain WLK record, or the start of a signed one.
+void put_wlk_record(std::vector<uint8_t>& b, uint16_t type, uint32_t start, uint32_t length,
+                    uint32_t hz) {
+  put16(b, type);
+  put32(b, start);
+  put32(b, length);
+  put32(b, hz);
+}
+
+// "WLK", five bytes of anything, the count, the variant byte and one more.
+std::vector<uint8_t> signed_head(uint16_t count, uint8_t variant) {
+  std::vector<uint8_t> b = {'W', 'L', 'K', 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};
+  put16(b, count);
+  b.push_back(variant);
+  b.push_back(0x99);
+  return b;
+}
+
+TEST(PlainWlk, CountZeroWithSixteenAtOffsetFourMeansOneEntry) {
+  const std::vector<uint8_t> bytes = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00,
+                                      0x08, 0x00, 0x00, 0x00, 0x11, 0x2B, 0x00, 0x00};
+  Read r = read(bytes, kWlk);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.dir->filenum, 1);
+  EXPECT_EQ(r.dir->wlk[0].type, 0);
+  EXPECT_EQ(r.dir->wlk[0].start, 16u);
+  EXPECT_EQ(r.dir->wlk[0].length, 8u);
+  EXPECT_EQ(r.dir->wlk[0].Hz, 11025u);
+}
+
+TEST(PlainWlk, CountRules) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    uint16_t filenum;
+  } cases[] = {
+      {{0x00, 0x00, 0x00, 0x00, 0x11}, 0},  // any other byte at offset 4
+      {{0x00, 0x00}, 0},                    // offset 4 lies beyond the end: no fault
+      {{0x00, 0x00, 0x00, 0x00}, 0},
+  };
+  for (const Case& c : cases) {
+    Read r = read(c.bytes, kWlk);
+    EXPECT_TRUE(r.ok) << c.bytes.size();
+    EXPECT_EQ(r.dir->filenum, c.filenum) << c.bytes.size();
+  }
+  // A count of 3 stays 3 whatever offset 4 holds.
+  std::vector<uint8_t> three;
+  put16(three, 3);
+  put_wlk_record(three, 0x8000, 0x10, 5, 22050);
+  put_wlk_record(three, 0x4000, 0x20, 6, 11025);
+  put_wlk_record(three, 0x0001, 0x30, 7, 44100);
+  Read r = read(three, kWlk);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.dir->filenum, 3);
+  EXPECT_EQ(r.dir->wlk[2].type, 1);
+  EXPECT_EQ(r.dir->wlk[2].start, 0x30u);
+  EXPECT_EQ(r.dir->wlk[2].length, 7u);
+  EXPECT_EQ(r.dir->wlk[2].Hz, 44100u);
+}
+
+TEST(SignedWlk, RecordsOfTwentyTwoOrThirtyFourBytes) {
+  for (bool extended : {false, true}) {
+    std::vector<uint8_t> b = signed_head(3, extended ? 3 : 0);
+    for (uint32_t i = 0; i < 3; ++i) {
+      put_wlk_record(b, static_cast<uint16_t>(0xA000 + i), 100 * i, 10 + i, 8000 + i);
+      b.insert(b.end(), extended ? 20 : 8, 0xEE);  // tails that are not read
+    }
+    // The last record's tail is never needed.
+    b.resize(b.size() - (extended ? 20 : 8));
+    Read r = read(b, kWlk, {1, static_cast<uint8_t>(extended ? 1 : 0)});
+    ASSERT_TRUE(r.ok) << extended;
+    ASSERT_EQ(r.dir->filenum, 3) << extended;
+    for (uint32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(r.dir->wlk[i].type, 0xA000 + i) << extended << i;
+      EXPECT_EQ(r.dir->wlk[i].start, 100 * i) << extended << i;
+      EXPECT_EQ(r.dir->wlk[i].length, 10 + i) << extended << i;
+      EXPECT_EQ(r.dir->wlk[i].Hz, 8000 + i) << extended << i;
+    }
+  }
+}
+
+TEST(Mlk, CountByteAndNineByteRecords) {
+  std::vector<uint8_t> b = {255};
+  for (uint32_t i = 0; i < 255; ++i) {
+    b.push_back(0x77);  // not read
+    put32(b, 1000 + i);
+    put32(b, 2 * i);
+  }
+  Read r = read(b, kMlk);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.dir->filenum, 255);
+  EXPECT_EQ(r.dir->mlk[0].start, 1000u);
+  EXPECT_EQ(r.dir->mlk[254].start, 1254u);
+  EXPECT_EQ(r.dir->mlk[254].length, 508u);
+
+  Read none = read({0}, kMlk);
+  EXPECT_TRUE(none.ok);
+  EXPECT_EQ(none.dir->filenum, 0);
+}
+
+TEST(Dat, FieldsStoredAsTypeStartLength) {
+  std::vector<uint8_t> b = {0x02, 0x00, 0xFF, 0xFF};  // bytes 2 and 3 aren't the count
+  const uint8_t rec[] = {0x07, 0, 0, 0, 0x40, 0, 0, 0, 0x00, 0x01, 0, 0};
+  b.insert(b.end(), rec, rec + 12);
+  b.insert(b.end(), rec, rec + 12);
+  Read r = read(b, kDat);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.dir->filenum, 2);
+  EXPECT_EQ(r.dir->dat[1].type, 7u);
+  EXPECT_EQ(r.dir->dat[1].start, 64u);
+  EXPECT_EQ(r.dir->dat[1].length, 256u);
+}
+
+TEST(Directories, CountsUpToTheTableFitAndOneMoreIsRefused) {
+  for (uint8_t wlml : {kWlk, kDat}) {
+    for (uint16_t count : {uint16_t{999}, uint16_t{1000}, uint16_t{65535}}) {
+      std::vector<uint8_t> b;
+      put16(b, count);
+      b.resize(4 + 14 * size_t{count}, 0);  // enough records of either kind
+      Read r = read(b, wlml);
+      EXPECT_EQ(r.ok, count <= 999) << int(wlml) << " " << count;
+    }
+  }
+  std::vector<uint8_t> b = signed_head(1000, 0);
+  b.resize(12 + 22 * 1000);
+  EXPECT_FALSE(read(b, kWlk, {1, 0}).ok);
+}
+
+TEST(Directories, AnArchiveEndingInsideItsCountOrARecordIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint8_t wlml;
+    Signature sig;
+  };
+  std::vector<uint8_t> wlk_two;
+  put16(wlk_two, 2);
+  put_wlk_record(wlk_two, 0, 30, 1, 11025);
+  put_wlk_record(wlk_two, 0, 31, 1, 11025);
+  wlk_two.pop_back();  // the second Hz is cut short
+  std::vector<uint8_t> dat_one = {1, 0, 0, 0, 7, 0, 0, 0, 16, 0, 0, 0, 1, 0, 0};
+  std::vector<uint8_t> mlk_one = {1, 0, 10, 0, 0, 0, 4, 0, 0};
+  std::vector<uint8_t> signed_cut = signed_head(1, 0);
+  signed_cut.pop_back();
+  signed_cut.pop_back();
+  signed_cut.pop_back();  // inside the count at 8-9
+  const Case cases[] = {
+      {"empty WLK", {}, kWlk, {}},
+      {"empty MLK", {}, kMlk, {}},
+      {"empty DAT", {}, kDat, {}},
+      {"one-byte WLK", {1}, kWlk, {}},
+      {"one-byte DAT", {1}, kDat, {}},
+      {"plain WLK record cut", wlk_two, kWlk, {}},
+      {"plain WLK of one by the 0x10 rule, cut", {0, 0, 0, 0, 0x10, 0}, kWlk, {}},
+      {"signed WLK count cut", signed_cut, kWlk, {1, 0}},
+      {"signed WLK without records", signed_head(1, 3), kWlk, {1, 1}},
+      {"DAT record cut", dat_one, kDat, {}},
+      {"MLK record cut", mlk_one, kMlk, {}},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(read(c.bytes, c.wlml, c.sig).ok) << c.what;
+}
+
+}  // namespace
+}  // namespace wmd

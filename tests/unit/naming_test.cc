@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "output/naming.h"
+
+namespace wmd {
+namespace {
+
+TEST(OutputName, NumberedUnlessTheArchiveHasOneEntry) {
+  struct Case {
+    const char* base;
+    uint16_t filenum;
+    uint8_t wlml;
+    uint32_t index;
+    const char* name;
+  } cases[] = {
+      {"ABCDE", 12, kWlk, 0, "ABCDE000.wav"},   {"ABCDE", 12, kWlk, 11, "ABCDE011.wav"},
+      {"ABCDE", 150, kDat, 9, "ABCDE009.wav"},  {"ABCDE", 150, kDat, 10, "ABCDE010.wav"},
+      {"ABCDE", 150, kDat, 99, "ABCDE099.wav"}, {"ABCDE", 150, kDat, 100, "ABCDE100.wav"},
+      {"ABCDE", 999, kDat, 998, "ABCDE998.wav"}, {"SONG", 40, kMlk, 7, "SONG007.mid"},
+      {"VOICE01", 1, kWlk, 0, "VOICE01.wav"},   {"TUNE", 1, kMlk, 0, "TUNE.mid"},
+      {"", 3, kWlk, 1, "001.wav"},              {"", 1, kDat, 0, ".wav"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(output_name(c.base, c.index, c.filenum, c.wlml), c.name);
+  }
+}
+
+TEST(SkipTest, OnlyWlkEntriesOfLengthZero) {
+  auto dir = std::make_unique<Directory>();
+  dir->wlk[0].length = 0;
+  dir->wlk[1].length = 1;
+  dir->mlk[0].length = 0;
+  dir->dat[0].length = 0;
+  EXPECT_TRUE(skip_entry(kWlk, *dir, 0));
+  EXPECT_FALSE(skip_entry(kWlk, *dir, 1));
+  EXPECT_FALSE(skip_entry(kMlk, *dir, 0));
+  EXPECT_FALSE(skip_entry(kDat, *dir, 0));
+}
+
+}  // namespace
+}  // namespace wmd
