@@ -1,0 +1,112 @@
+#include "platform/files-win32.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+
+namespace wmd {
+
+namespace {
+
+constexpr size_t kOutputBuffer = 64 * 1024;
+// ReadFile and WriteFile take 32-bit counts.
+constexpr size_t kMaxTransfer = 1u << 30;
+
+FileIdentity identity_of_handle(HANDLE h) {
+  FileIdentity id;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return id;
+  id.volume = info.dwVolumeSerialNumber;
+  id.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  id.known = true;
+  return id;
+}
+
+}  // namespace
+
+FileIdentity identity_of_path(const char* path) {
+  // No access asked for: enough to learn which file it is, and no lock on
+  // it; a directory needs backup semantics to be opened at all.
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  FileIdentity id = identity_of_handle(h);
+  CloseHandle(h);
+  return id;
+}
+
+Win32ArchiveFile::Win32ArchiveFile(void* handle)
+    : handle_(handle), id_(identity_of_handle(static_cast<HANDLE>(handle))) {}
+
+Win32ArchiveFile::~Win32ArchiveFile() { CloseHandle(static_cast<HANDLE>(handle_)); }
+
+size_t Win32ArchiveFile::read_at(uint64_t offset, uint8_t* buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const uint64_t at = offset + got;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD want = static_cast<DWORD>(std::min(n - got, kMaxTransfer));
+    DWORD r = 0;
+    // Past the end a positional read fails with ERROR_HANDLE_EOF or reads
+    // nothing; either way the archive has no more bytes there.
+    if (!ReadFile(static_cast<HANDLE>(handle_), buf + got, want, &r, &where) || r == 0) break;
+    got += r;
+  }
+  return got;
+}
+
+bool Win32ArchiveFile::is_same_file(const std::string& path) const {
+  if (!id_.known) return false;
+  FileIdentity other = identity_of_path(path.c_str());
+  return other.known && other.volume == id_.volume && other.index == id_.index;
+}
+
+Win32OutputFile::Win32OutputFile(void* handle) : handle_(handle) {
+  buffer_.reserve(kOutputBuffer);
+}
+
+Win32OutputFile::~Win32OutputFile() {
+  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+bool Win32OutputFile::write_all(const uint8_t* data, size_t n) {
+  while (n > 0) {
+    DWORD want = static_cast<DWORD>(std::min(n, kMaxTransfer));
+    DWORD w = 0;
+    if (!WriteFile(static_cast<HANDLE>(handle_), data, want, &w, nullptr) || w == 0)
+      return false;
+    data += w;
+    n -= w;
+  }
+  return true;
+}
+
+bool Win32OutputFile::flush() {
+  if (!failed_ && !buffer_.empty() && !write_all(buffer_.data(), buffer_.size()))
+    failed_ = true;
+  buffer_.clear();
+  return !failed_;
+}
+
+bool Win32OutputFile::write(const uint8_t* data, size_t n) {
+  if (failed_) return false;
+  if (buffer_.size() + n > kOutputBuffer && !flush()) return false;
+  if (n >= kOutputBuffer) {
+    if (!write_all(data, n)) failed_ = true;
+    return !failed_;
+  }
+  buffer_.insert(buffer_.end(), data, data + n);
+  return true;
+}
+
+bool Win32OutputFile::close() {
+  bool ok = flush();
+  if (handle_ != nullptr && !CloseHandle(static_cast<HANDLE>(handle_))) ok = false;
+  handle_ = nullptr;
+  return ok;
+}
+
+}  // namespace wmd

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace wmd {
+
+// Which file a handle is open on: the volume and the file's index on it,
+// the same whichever name, case or link reached it.
+struct FileIdentity {
+  uint32_t volume = 0;
+  uint64_t index = 0;
+  bool known = false;
+};
+
+// The identity of the file that path names, without opening it for reading
+// or writing; unknown when there is no such file.
+FileIdentity identity_of_path(const char* path);
+
+class Win32ArchiveFile : public ArchiveFile {
+ public:
+  // Takes ownership of handle, a file open for reading.
+  explicit Win32ArchiveFile(void* handle);
+  ~Win32ArchiveFile() override;
+  size_t read_at(uint64_t offset, uint8_t* buf, size_t n) override;
+  bool is_same_file(const std::string& path) const override;
+
+ private:
+  void* handle_;
+  FileIdentity id_;
+};
+
+// Writes through a buffer of its own; every failure is remembered, so that
+// close() can tell whether the file on disk is complete.
+class Win32OutputFile : public OutputFile {
+ public:
+  // Takes ownership of handle, a file open for writing.
+  explicit Win32OutputFile(void* handle);
+  ~Win32OutputFile() override;
+  bool write(const uint8_t* data, size_t n) override;
+  bool close() override;
+
+ private:
+  bool write_all(const uint8_t* data, size_t n);
+  bool flush();
+
+  void* handle_;
+  bool failed_ = false;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace wmd

@@ -1,0 +1,63 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <direct.h>
+
+#include "platform/console-win32.h"
+#include "platform/files-win32.h"
+
+namespace wmd {
+
+namespace {
+
+// Both as the C runtime's fopen shares them, so that the tool locks no one
+// out of a file it reads or writes.
+constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+class Win32Platform : public Platform {
+ public:
+  Console& console() override { return console_; }
+
+  // A backslash separates as well as '/', and a letter and a colon name a
+  // drive.
+  PathRules path_rules() const override { return {true, true}; }
+
+  std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
+    // Without backup semantics a directory can't be opened, so it is
+    // refused like a missing file.
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32ArchiveFile>(h);
+  }
+
+  std::unique_ptr<OutputFile> create_output(const std::string& name) override {
+    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32OutputFile>(h);
+  }
+
+  void remove_file(const std::string& name) override { DeleteFileA(name.c_str()); }
+
+  void change_directory(const std::string& dir) override {
+    if (_chdir(dir.c_str()) != 0) {
+      // Not examined: the output then goes to whatever directory is current.
+    }
+  }
+
+  void select_drive(unsigned char letter) override {
+    // Drive 1 is A.
+    if (_chdrive(letter - 'A' + 1) != 0) {
+      // Not examined, like the change of directory.
+    }
+  }
+
+ private:
+  Win32Console console_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_platform() { return std::make_unique<Win32Platform>(); }
+
+}  // namespace wmd
