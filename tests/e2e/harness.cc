@@ -518,7 +518,7 @@ Tree snapshot(const fs::path& root) {
   for (auto it = fs::recursive_directory_iterator(root);
        it != fs::recursive_directory_iterator(); ++it) {
     const fs::path& p = it->path();
-    std::string rel = fs::relative(p, root).generic_string();
+    std::string rel = p.lexically_relative(root).generic_string();
     auto st = fs::symlink_status(p);
     Node n;
     if (fs::is_symlink(st)) {

@@ -105,7 +105,7 @@ TEST_F(ToolTest, MlkCount255FillsTheTable) {
   }
   Archive a = make_mlk(v);
   ASSERT_EQ(static_cast<uint8_t>(a.bytes[0]), 255);
-  expect_complete_split("MANY.MLK", a, Kind::mlk, "M");
+  expect_complete_split("MANY.MLK", a, Kind::mlk, "MANY");
 }
 
 // ---------------------------------------------------------------------------
@@ -122,7 +122,7 @@ Archive count_zero_with_0x10() {
                 .u32(16)
                 .u32(8)
                 .u32(11025)
-                .raw("\x01\x0A\x0D\xFF\x00\x80\x7F\x1A")
+                .raw(std::string("\x01\x0A\x0D\xFF\x00\x80\x7F\x1A", 8))
                 .str();
   a.start = {16};
   a.length = {8};

@@ -1,6 +1,8 @@
 // Argument mode and interactive mode: where the output goes, which base name
 // it gets, how the prompts read their words, and the whole console dialogue.
 
+#include <cctype>
+
 #include "harness.h"
 
 namespace e2e {
@@ -80,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "../sub/dir/BGM.WLK", {}},
         ArgPathCase{"AbsoluteFromElsewhere", "elsewhere", true, "", {}},
         ArgPathCase{"AbsoluteFromArchiveParent", "sub", true, "", {}},
+        ArgPathCase{"BareNameInCurrentDirectory", "sub/dir", false, "BGM.WLK",
+                    {}},
         ArgPathCase{"FurtherArgumentsIgnored", "elsewhere", true, "",
                     {"NOTES.TXT", "missing.wlk"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -149,7 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
         BaseNameCase{"SONG.MID", Kind::mlk, 2, "SONG"},
         BaseNameCase{"README.DOC", Kind::dat, 2, "READM"},
         BaseNameCase{"V1.0/ST.MLK", Kind::mlk, 2, "ST"},
-        BaseNameCase{"A.DAT/B.WLK", Kind::wlk, 2, "B"}));
+        BaseNameCase{"A.DAT/B.WLK", Kind::wlk, 2, "B"}),
+    [](const auto& info) {
+      std::string name;
+      for (char ch : std::string(info.param.path)) {
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      }
+      return name + "_" + std::to_string(info.param.entries);
+    });
 
 // ---------------------------------------------------------------------------
 // Interactive mode: the output goes to the current directory, wherever the
