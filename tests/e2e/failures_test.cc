@@ -28,9 +28,12 @@ std::vector<Entry> entries(size_t n, uint8_t seed = 1, size_t size = 9) {
 
 Archive make(Kind kind, const std::vector<Entry>& e) {
   switch (kind) {
-    case Kind::wlk: return make_wlk(e);
-    case Kind::mlk: return make_mlk(e);
-    case Kind::dat: return make_dat(e);
+    case Kind::wlk:
+      return make_wlk(e);
+    case Kind::mlk:
+      return make_mlk(e);
+    case Kind::dat:
+      return make_dat(e);
   }
   return {};
 }
@@ -40,8 +43,8 @@ const char* ext_of(Kind k) {
 }
 
 // Files of entries 0 .. n-1 of a complete split.
-Tree first_files(const Archive& a, Kind kind, const std::string& base,
-                 size_t n, const std::string& dir = "") {
+Tree first_files(const Archive& a, Kind kind, const std::string& base, size_t n,
+                 const std::string& dir = "") {
   Split s = expected_split(a, kind, base, dir);
   Tree t;
   for (size_t i = 0; i < n; ++i) {
@@ -55,8 +58,8 @@ Tree first_files(const Archive& a, Kind kind, const std::string& base,
 // The archive cannot be opened.
 
 const std::string kLong100 = std::string(96, 'L') + ".WLK";
-const std::string kDeep = "deep/" + std::string(90, 'd') + "/" +
-                          std::string(60, 'e') + "/BGM.WLK";
+const std::string kDeep =
+    "deep/" + std::string(90, 'd') + "/" + std::string(60, 'e') + "/BGM.WLK";
 
 struct OpenCase {
   const char* name;
@@ -64,6 +67,7 @@ struct OpenCase {
   std::string path;  // relative to the test directory; "" is an empty path
   bool absolute;
 };
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 
 class CannotOpen : public ToolTest,
                    public ::testing::WithParamInterface<OpenCase> {
@@ -81,7 +85,7 @@ class CannotOpen : public ToolTest,
 TEST_P(CannotOpen, FileNotFound) {
   const auto& c = GetParam();
   Tree before = snapshot(root());
-  std::string path = c.absolute ? tool_path(root() / c.path)
+  std::string path = c.absolute       ? tool_path(root() / c.path)
                      : c.path.empty() ? std::string()
                                       : tool_path(c.path);
   RunResult r = c.typed ? run_typed(path + "\nABC\n", root())
@@ -93,26 +97,27 @@ TEST_P(CannotOpen, FileNotFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, CannotOpen,
-    ::testing::Values(
-        OpenCase{"ArgMissing", false, "missing.WLK", false},
-        OpenCase{"ArgMissingAbsolute", false, "nodir/missing.WLK", true},
-        OpenCase{"ArgEmpty", false, "", false},
-        OpenCase{"ArgDirectory", false, "adir.WLK", false},
-        OpenCase{"ArgDirectoryAbsolute", false, "adir.WLK", true},
-        OpenCase{"ArgPath100Bytes", false, kLong100, false},
-        OpenCase{"ArgLongAbsolutePath", false, kDeep, true},
-        OpenCase{"ArgLongRelativePath", false, kDeep, false},
-        OpenCase{"TypedMissing", true, "missing.WLK", false},
-        OpenCase{"TypedDirectory", true, "adir.WLK", false},
-        OpenCase{"TypedPath100Bytes", true, kLong100, false},
-        OpenCase{"TypedLongRelativePath", true, kDeep, false},
-        OpenCase{"TypedLongAbsolutePath", true, kDeep, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(OpenCase{"ArgMissing", false, "missing.WLK", false},
+                      OpenCase{"ArgMissingAbsolute", false, "nodir/missing.WLK",
+                               true},
+                      OpenCase{"ArgEmpty", false, "", false},
+                      OpenCase{"ArgDirectory", false, "adir.WLK", false},
+                      OpenCase{"ArgDirectoryAbsolute", false, "adir.WLK", true},
+                      OpenCase{"ArgPath100Bytes", false, kLong100, false},
+                      OpenCase{"ArgLongAbsolutePath", false, kDeep, true},
+                      OpenCase{"ArgLongRelativePath", false, kDeep, false},
+                      OpenCase{"TypedMissing", true, "missing.WLK", false},
+                      OpenCase{"TypedDirectory", true, "adir.WLK", false},
+                      OpenCase{"TypedPath100Bytes", true, kLong100, false},
+                      OpenCase{"TypedLongRelativePath", true, kDeep, false},
+                      OpenCase{"TypedLongAbsolutePath", true, kDeep, true}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 struct TypedEndCase {
   const char* name;
   std::string input;
 };
+void PrintTo(const TypedEndCase& c, std::ostream* os) { *os << c.name; }
 
 class PathNotTyped : public ToolTest,
                      public ::testing::WithParamInterface<TypedEndCase> {};
@@ -122,8 +127,7 @@ TEST_P(PathNotTyped, FileNotFound) {
   put("present.WLK", make_wlk(entries(1)).bytes);
   Tree before = snapshot(root());
   RunResult r = run_typed(GetParam().input, root());
-  expect_outcome(r, banner() + path_prompt() + text::not_found(), 255,
-                 before);
+  expect_outcome(r, banner() + path_prompt() + text::not_found(), 255, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedEndCase{"OnlyBlankLines", "\n\n  \t \n\n"},
                       // A very long word is read with a bound.
                       TypedEndCase{"HugeWord", std::string(20000, 'W') + "\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // A path of exactly 99 bytes still fits.
 TEST_F(ToolTest, PathOf99BytesIsAccepted) {
@@ -158,12 +162,12 @@ TEST_F(ToolTest, TypedPathOf99BytesIsAccepted) {
   Tree before = snapshot(root());
 
   RunResult r = run_typed(tool_path(name) + "\nONE\n", root());
-  expect_outcome(r,
-                 banner() + path_prompt() + text::kind_dat() + count_line(1) +
-                     text::single_prompt() + progress_header() +
-                     text::counter(1) + end_message(),
-                 0,
-                 with(before, {{"ONE.wav", file_node(expected_dat_wave(a, 0))}}));
+  expect_outcome(
+      r,
+      banner() + path_prompt() + text::kind_dat() + count_line(1) +
+          text::single_prompt() + progress_header() + text::counter(1) +
+          end_message(),
+      0, with(before, {{"ONE.wav", file_node(expected_dat_wave(a, 0))}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -175,6 +179,7 @@ struct KindCase {
   bool typed;
   const char* path;
 };
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class UnknownKind : public ToolTest,
                     public ::testing::WithParamInterface<KindCase> {};
@@ -204,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"TypedTxt", true, "NOTES.TXT"},
                       KindCase{"TypedTwoBytes", true, "AB"},
                       KindCase{"TypedOneByte", true, "M"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // ---------------------------------------------------------------------------
 // An output file cannot be created: a directory already has its name. The
@@ -229,15 +234,14 @@ TEST_P(CannotCreate, FifthOutputNameIsADirectory) {
 
   expect_outcome(r,
                  banner() + kind_message(kind) + count_line(6) +
-                     progress_header() + counters_upto(4) +
-                     text::cant_create(),
+                     progress_header() + counters_upto(4) + text::cant_create(),
                  255, with(before, first_files(a, kind, "BGM", 4)));
 }
 
 INSTANTIATE_TEST_SUITE_P(E2E, CannotCreate,
                          ::testing::Values(Kind::wlk, Kind::mlk, Kind::dat),
-                         [](const auto& info) {
-                           return std::string(ext_of(info.param));
+                         [](const auto& tp) {
+                           return std::string(ext_of(tp.param));
                          });
 
 TEST_F(ToolTest, CannotCreateAfterSkippedEntryInteractive) {
@@ -255,8 +259,7 @@ TEST_F(ToolTest, CannotCreateAfterSkippedEntryInteractive) {
                  banner() + path_prompt() + text::kind_wlk() + count_line(4) +
                      text::base_prompt() + progress_header() +
                      text::counter(1) + text::cant_create(),
-                 255,
-                 with(before, {{"AB000.wav", s.files.at("AB000.wav")}}));
+                 255, with(before, {{"AB000.wav", s.files.at("AB000.wav")}}));
 }
 
 TEST_F(ToolTest, CannotCreateOnlyOutput) {
@@ -282,9 +285,10 @@ struct WriteFailCase {
   const char* name;
   Kind kind;
   size_t entries;
-  size_t failing;      // index of the entry whose output name is the link
-  size_t entry_size;   // data bytes per entry
+  size_t failing;     // index of the entry whose output name is the link
+  size_t entry_size;  // data bytes per entry
 };
+void PrintTo(const WriteFailCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteFails : public ToolTest,
                    public ::testing::WithParamInterface<WriteFailCase> {};
@@ -303,13 +307,12 @@ TEST_P(WriteFails, IncompleteFileRemovedAndRunEnds) {
 
   Tree after = with(before, first_files(a, c.kind, "FULL", c.failing));
   after.erase(s.names[c.failing]);
-  expect_outcome(r,
-                 banner() + kind_message(c.kind) +
-                     count_line(static_cast<unsigned>(c.entries)) +
-                     progress_header() +
-                     counters_upto(static_cast<unsigned>(c.failing)) +
-                     text::cant_create(),
-                 255, after);
+  expect_outcome(
+      r,
+      banner() + kind_message(c.kind) +
+          count_line(static_cast<unsigned>(c.entries)) + progress_header() +
+          counters_upto(static_cast<unsigned>(c.failing)) + text::cant_create(),
+      255, after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailCase{"MlkLargeEntry", Kind::mlk, 3, 1, 100000},
                       WriteFailCase{"DatFirst", Kind::dat, 2, 0, 1},
                       WriteFailCase{"WlkOnlyEntry", Kind::wlk, 1, 0, 9}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // A DAT entry of length 0 still writes its 44-byte header, which fails too.
 TEST_F(ToolTest, WriteFailsForHeaderOfEmptyDatEntry) {
@@ -352,12 +355,13 @@ struct SelfCase {
   const char* archive;  // archive path below the test directory
   Kind kind;
   size_t entries;
-  const char* typed;    // typed input for interactive mode, or nullptr
-  const char* link;     // output name made a symlink to the archive
-  const char* hardlink; // output name made a hard link to the archive
-  unsigned done;        // entries written before the refused one
-  const char* base;     // base name of the run
+  const char* typed;     // typed input for interactive mode, or nullptr
+  const char* link;      // output name made a symlink to the archive
+  const char* hardlink;  // output name made a hard link to the archive
+  unsigned done;         // entries written before the refused one
+  const char* base;      // base name of the run
 };
+void PrintTo(const SelfCase& c, std::ostream* os) { *os << c.name; }
 
 class OwnArchive : public ToolTest,
                    public ::testing::WithParamInterface<SelfCase> {};
@@ -396,22 +400,22 @@ TEST_P(OwnArchive, IsNeverOverwritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, OwnArchive,
-    ::testing::Values(
-        SelfCase{"WavNamedWlk", "voice.wav", Kind::wlk, 1, nullptr, nullptr,
-                 nullptr, 0, "voice"},
-        SelfCase{"MidNamedMlk", "song.mid", Kind::mlk, 1, nullptr, nullptr,
-                 nullptr, 0, "song"},
-        SelfCase{"TypedWavName", "voice.wav", Kind::wlk, 1, "voice.wav voice\n",
-                 nullptr, nullptr, 0, "voice"},
-        SelfCase{"TypedSecondOutput", "X001.wav", Kind::wlk, 3,
-                 "X001.wav\nX\n", nullptr, nullptr, 1, "X"},
-        SelfCase{"SymlinkToArchive", "A.WLK", Kind::wlk, 1, nullptr, "A.wav",
-                 nullptr, 0, "A"},
-        SelfCase{"SymlinkToDat", "D.DAT", Kind::dat, 2, nullptr, "D001.wav",
-                 nullptr, 1, "D"},
-        SelfCase{"HardLinkToArchive", "B.MLK", Kind::mlk, 1, nullptr, nullptr,
-                 "B.mid", 0, "B"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(SelfCase{"WavNamedWlk", "voice.wav", Kind::wlk, 1,
+                               nullptr, nullptr, nullptr, 0, "voice"},
+                      SelfCase{"MidNamedMlk", "song.mid", Kind::mlk, 1, nullptr,
+                               nullptr, nullptr, 0, "song"},
+                      SelfCase{"TypedWavName", "voice.wav", Kind::wlk, 1,
+                               "voice.wav voice\n", nullptr, nullptr, 0,
+                               "voice"},
+                      SelfCase{"TypedSecondOutput", "X001.wav", Kind::wlk, 3,
+                               "X001.wav\nX\n", nullptr, nullptr, 1, "X"},
+                      SelfCase{"SymlinkToArchive", "A.WLK", Kind::wlk, 1,
+                               nullptr, "A.wav", nullptr, 0, "A"},
+                      SelfCase{"SymlinkToDat", "D.DAT", Kind::dat, 2, nullptr,
+                               "D001.wav", nullptr, 1, "D"},
+                      SelfCase{"HardLinkToArchive", "B.MLK", Kind::mlk, 1,
+                               nullptr, nullptr, "B.mid", 0, "B"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // Interactive mode: the output goes to the current directory, where a link
 // to the archive (which lies elsewhere) has the first output's name.

@@ -14,9 +14,12 @@ using text::progress_header;
 
 Archive make(Kind kind, const std::vector<Entry>& entries) {
   switch (kind) {
-    case Kind::wlk: return make_wlk(entries);
-    case Kind::mlk: return make_mlk(entries);
-    case Kind::dat: return make_dat(entries);
+    case Kind::wlk:
+      return make_wlk(entries);
+    case Kind::mlk:
+      return make_mlk(entries);
+    case Kind::dat:
+      return make_dat(entries);
   }
   return {};
 }
@@ -28,7 +31,8 @@ const char* ext_of(Kind k) {
 // ---------------------------------------------------------------------------
 // 999 entries: names numbered 000 to 998, counters 1 to 999.
 
-class FullTable : public ToolTest, public ::testing::WithParamInterface<Kind> {};
+class FullTable : public ToolTest,
+                  public ::testing::WithParamInterface<Kind> {};
 
 TEST_P(FullTable, NumbersEveryEntryWithThreeDigits) {
   std::vector<Entry> v(999);
@@ -52,8 +56,8 @@ TEST_P(FullTable, NumbersEveryEntryWithThreeDigits) {
 
 INSTANTIATE_TEST_SUITE_P(E2E, FullTable,
                          ::testing::Values(Kind::wlk, Kind::dat),
-                         [](const auto& info) {
-                           return std::string(ext_of(info.param));
+                         [](const auto& tp) {
+                           return std::string(ext_of(tp.param));
                          });
 
 // ---------------------------------------------------------------------------
@@ -64,9 +68,10 @@ struct SkipCase {
   const char* name;
   Kind kind;
   std::vector<uint32_t> lengths;
-  std::vector<std::string> files;   // expected output names
-  std::vector<unsigned> counters;   // expected progress counters
+  std::vector<std::string> files;  // expected output names
+  std::vector<unsigned> counters;  // expected progress counters
 };
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
 
 class ZeroLength : public ToolTest,
                    public ::testing::WithParamInterface<SkipCase> {};
@@ -124,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"X000.mid", "X001.mid"},
                  {1, 2}},
         SkipCase{"MlkOnlyEntryEmpty", Kind::mlk, {0}, {"X.mid"}, {1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // ---------------------------------------------------------------------------
 // The WAVE header: the format fields follow the WLK sample-format code
@@ -219,7 +224,7 @@ TEST_P(WaveFormats, HeaderFollowsSampleFormatCode) {
     e.data = pattern(1 + 2 * i, static_cast<uint8_t>(i));  // odd: no pad byte
     v.push_back(e);
   }
-  Archive a = make_wlk(v, {GetParam()});
+  Archive a = make_wlk(v, GetParam());
   put("FORMATS.WLK", a.bytes);
   Tree before = snapshot(root());
 
@@ -228,10 +233,10 @@ TEST_P(WaveFormats, HeaderFollowsSampleFormatCode) {
   Tree outputs;
   for (size_t i = 0; i < std::size(kFormatCases); ++i) {
     const auto& f = kFormatCases[i];
-    outputs[out_name("FORMA", i, true, ".wav")] = file_node(
-        wave_header(f.channels, f.hz, f.byte_rate, f.align, f.bits,
-                    a.length[i]) +
-        v[i].data);
+    outputs[out_name("FORMA", i, true, ".wav")] =
+        file_node(wave_header(f.channels, f.hz, f.byte_rate, f.align, f.bits,
+                              a.length[i]) +
+                  v[i].data);
   }
   const unsigned n = static_cast<unsigned>(std::size(kFormatCases));
   expect_outcome(r,
@@ -244,9 +249,12 @@ INSTANTIATE_TEST_SUITE_P(E2E, WaveFormats,
                          ::testing::Values(WlkVariant::plain,
                                            WlkVariant::signed_ordinary,
                                            WlkVariant::signed_extended),
-                         [](const auto& info) {
-                           return std::to_string(
-                               static_cast<int>(info.param));
+                         [](const auto& tp) {
+                           return std::string(
+                               tp.param == WlkVariant::plain ? "Plain"
+                               : tp.param == WlkVariant::signed_ordinary
+                                   ? "Signed"
+                                   : "SignedExtended");
                          });
 
 TEST_F(ToolTest, DatHeaderIgnoresTypeAndCopiesLargeEntriesWhole) {
@@ -266,8 +274,8 @@ TEST_F(ToolTest, DatHeaderIgnoresTypeAndCopiesLargeEntriesWhole) {
 
   Tree outputs;
   for (size_t i = 0; i < v.size(); ++i) {
-    outputs[out_name("VOICE", i, true, ".wav")] = file_node(
-        wave_header(1, 11025, 22050, 2, 16, a.length[i]) + v[i].data);
+    outputs[out_name("VOICE", i, true, ".wav")] =
+        file_node(wave_header(1, 11025, 22050, 2, 16, a.length[i]) + v[i].data);
   }
   expect_outcome(r,
                  banner() + text::kind_dat() + count_line(5) +
@@ -296,15 +304,15 @@ TEST_P(DataCopy, CopiesEachRangeAndPadsPastTheEnd) {
     uint32_t start, length;
   };
   const Range ranges[] = {
-      {base + 300, 100},   // data after the next entry's: any order
-      {base, 300},         // the start of the data
-      {base + 250, 100},   // overlaps both neighbours
-      {base, 300},         // same range as entry 1
-      {end - 3, 10},       // runs 7 bytes past the end
-      {end + 100, 5},      // starts beyond the end
-      {end, 4},            // starts exactly at the end
-      {0, 16},             // inside the directory
-      {0xFFFFFFF0u, 20},   // far beyond the end; start + length wraps
+      {base + 300, 100},  // data after the next entry's: any order
+      {base, 300},        // the start of the data
+      {base + 250, 100},  // overlaps both neighbours
+      {base, 300},        // same range as entry 1
+      {end - 3, 10},      // runs 7 bytes past the end
+      {end + 100, 5},     // starts beyond the end
+      {end, 4},           // starts exactly at the end
+      {0, 16},            // inside the directory
+      {0xFFFFFFF0u, 20},  // far beyond the end; start + length wraps
   };
   for (size_t i = 0; i < v.size(); ++i) {
     v[i].start = ranges[i].start;
@@ -315,8 +323,7 @@ TEST_P(DataCopy, CopiesEachRangeAndPadsPastTheEnd) {
   a.bytes += region;
   ASSERT_EQ(a.bytes.size(), end);
 
-  expect_complete_split(std::string("COPY.") + ext_of(kind), a, kind,
-                        "COPY");
+  expect_complete_split(std::string("COPY.") + ext_of(kind), a, kind, "COPY");
 
   // The entries past the end, spelled out.
   const size_t data_at = kind == Kind::mlk ? 0 : 44;
@@ -331,8 +338,8 @@ TEST_P(DataCopy, CopiesEachRangeAndPadsPastTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(E2E, DataCopy,
                          ::testing::Values(Kind::wlk, Kind::mlk, Kind::dat),
-                         [](const auto& info) {
-                           return std::string(ext_of(info.param));
+                         [](const auto& tp) {
+                           return std::string(ext_of(tp.param));
                          });
 
 // An existing file of an output name is replaced, not appended to.
