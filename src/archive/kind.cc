@@ -9,7 +9,7 @@ Signature test_signature(ArchiveReader& fp) {
   fp.seek(0);
   // A byte is read only when the one before it matched; the end of the
   // archive counts as a mismatch.
-  for (int expected : {'W', 'L', 'K'}) {
+  for (int expected : {0x57, 0x4C, 0x4B}) {  // "WLK"
     if (fp.read_byte() != expected) return s;
   }
   s.flag1 = 1;

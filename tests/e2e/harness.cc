@@ -87,7 +87,8 @@ RunResult run_tool(const std::vector<std::string>& args,
   close(err_pipe[1]);
 
   // A tool that stops reading early must not kill the harness.
-  struct sigaction ign {}, old {};
+  struct sigaction ign {
+  }, old{};
   ign.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ign, &old);
 
@@ -104,9 +105,18 @@ RunResult run_tool(const std::vector<std::string>& args,
     pollfd fds[3];
     int n = 0;
     int i_in = -1, i_out = -1, i_err = -1;
-    if (in_fd >= 0) { i_in = n; fds[n++] = {in_fd, POLLOUT, 0}; }
-    if (out_fd >= 0) { i_out = n; fds[n++] = {out_fd, POLLIN, 0}; }
-    if (err_fd >= 0) { i_err = n; fds[n++] = {err_fd, POLLIN, 0}; }
+    if (in_fd >= 0) {
+      i_in = n;
+      fds[n++] = {in_fd, POLLOUT, 0};
+    }
+    if (out_fd >= 0) {
+      i_out = n;
+      fds[n++] = {out_fd, POLLIN, 0};
+    }
+    if (err_fd >= 0) {
+      i_err = n;
+      fds[n++] = {err_fd, POLLIN, 0};
+    }
     if (poll(fds, n, -1) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll failed");
@@ -189,11 +199,16 @@ std::string escape(std::string_view bytes) {
   std::string s;
   char tmp[8];
   for (unsigned char c : bytes) {
-    if (c == '\n') s += "\\n";
-    else if (c == '\r') s += "\\r";
-    else if (c == '\t') s += "\\t";
-    else if (c == '\\') s += "\\\\";
-    else if (c >= 0x20 && c < 0x7F) s += static_cast<char>(c);
+    if (c == '\n')
+      s += "\\n";
+    else if (c == '\r')
+      s += "\\r";
+    else if (c == '\t')
+      s += "\\t";
+    else if (c == '\\')
+      s += "\\\\";
+    else if (c >= 0x20 && c < 0x7F)
+      s += static_cast<char>(c);
     else {
       std::snprintf(tmp, sizeof tmp, "\\x%02X", c);
       s += tmp;
@@ -268,11 +283,15 @@ std::string count_line(unsigned n) {
 }
 std::string single_prompt() {
   return console(
-             "作成されるファイルが１つのため、ここで入力したものがそのままファイル名に\n") +
-         console("なります。出力ファイル名を入力してください。（半角で８文字まで有効）\n>");
+             "作成されるファイルが１つのため、ここで入力したものがそのままファ"
+             "イル名に\n") +
+         console(
+             "なります。出力ファイル名を入力してください。（半角で８文字まで有"
+             "効）\n>");
 }
 std::string base_prompt() {
-  return console("出力ファイル名を入力してください。（半角で５文字まで有効）\n>");
+  return console(
+      "出力ファイル名を入力してください。（半角で５文字まで有効）\n>");
 }
 std::string progress_header() {
   return console("\n 処理済ファイル数：\n") +
@@ -339,27 +358,29 @@ void append_data(Bytes& b, const std::vector<Entry>& entries) {
 
 }  // namespace
 
-Archive make_wlk(const std::vector<Entry>& entries, WlkOptions opt) {
-  const uint32_t count = opt.count.value_or(entries.size());
+Archive make_wlk(const std::vector<Entry>& entries, WlkVariant variant,
+                 std::optional<uint32_t> count_opt, uint8_t variant_byte) {
+  const uint32_t count =
+      count_opt.value_or(static_cast<uint32_t>(entries.size()));
   size_t header = 2, record = 14;
-  if (opt.variant != WlkVariant::plain) {
+  if (variant != WlkVariant::plain) {
     header = 12;
-    record = opt.variant == WlkVariant::signed_extended ? 34 : 22;
+    record = variant == WlkVariant::signed_extended ? 34 : 22;
   }
   Archive a = resolve(entries, header + record * entries.size());
   Bytes b;
-  if (opt.variant == WlkVariant::plain) {
+  if (variant == WlkVariant::plain) {
     b.u16(count);
   } else {
     // Offsets 3-7 and 11 are not read: fill them with junk.
     b.raw("WLK").raw("\x11\x0A\x0D\xFF\x80").u16(count);
-    b.u8(opt.variant == WlkVariant::signed_extended ? 3 : opt.variant_byte);
+    b.u8(variant == WlkVariant::signed_extended ? 3 : variant_byte);
     b.u8(0xEE);
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     b.u16(a.type[i]).u32(a.start[i]).u32(a.length[i]).u32(a.hz[i]);
-    if (opt.variant != WlkVariant::plain) b.fill(8, 0xA0 + (i & 0xF));
-    if (opt.variant == WlkVariant::signed_extended) b.fill(12, 0x0D);
+    if (variant != WlkVariant::plain) b.fill(8, 0xA0 + (i & 0xF));
+    if (variant == WlkVariant::signed_extended) b.fill(12, 0x0D);
   }
   append_data(b, entries);
   a.bytes = b.str();
@@ -403,8 +424,7 @@ std::string entry_bytes(const std::string& archive, uint32_t start,
 }
 
 std::string wave_header(uint16_t channels, uint32_t rate, uint32_t byte_rate,
-                        uint16_t block_align, uint16_t bits,
-                        uint32_t length) {
+                        uint16_t block_align, uint16_t bits, uint32_t length) {
   Bytes b;
   b.raw("RIFF").u32(length + 36u).raw("WAVEfmt ").u32(16).u16(1);
   b.u16(channels).u32(rate).u32(byte_rate).u16(block_align).u16(bits);
@@ -487,9 +507,12 @@ Split expected_split(const Archive& a, Kind kind, const std::string& base,
 
 std::string kind_message(Kind kind) {
   switch (kind) {
-    case Kind::wlk: return text::kind_wlk();
-    case Kind::mlk: return text::kind_mlk();
-    case Kind::dat: return text::kind_dat();
+    case Kind::wlk:
+      return text::kind_wlk();
+    case Kind::mlk:
+      return text::kind_mlk();
+    case Kind::dat:
+      return text::kind_dat();
   }
   return {};
 }
@@ -518,7 +541,7 @@ Tree snapshot(const fs::path& root) {
   for (auto it = fs::recursive_directory_iterator(root);
        it != fs::recursive_directory_iterator(); ++it) {
     const fs::path& p = it->path();
-    std::string rel = fs::relative(p, root).generic_string();
+    std::string rel = p.lexically_relative(root).generic_string();
     auto st = fs::symlink_status(p);
     Node n;
     if (fs::is_symlink(st)) {
@@ -537,8 +560,7 @@ Tree snapshot(const fs::path& root) {
 
 ::testing::AssertionResult same_tree(const char* expected_expr,
                                      const char* actual_expr,
-                                     const Tree& expected,
-                                     const Tree& actual) {
+                                     const Tree& expected, const Tree& actual) {
   if (expected == actual) return ::testing::AssertionSuccess();
   static const char* kinds[] = {"file", "directory", "symlink", "other"};
   auto f = ::testing::AssertionFailure();
@@ -548,8 +570,8 @@ Tree snapshot(const fs::path& root) {
     if (it == actual.end()) {
       f << "\n  missing " << kinds[node.kind] << ": " << path;
     } else if (it->second.kind != node.kind) {
-      f << "\n  " << path << ": expected a " << kinds[node.kind]
-        << ", found a " << kinds[it->second.kind];
+      f << "\n  " << path << ": expected a " << kinds[node.kind] << ", found a "
+        << kinds[it->second.kind];
     } else if (it->second.bytes != node.bytes) {
       f << "\n  " << path << ": content differs, "
         << describe_difference(node.bytes, it->second.bytes);
@@ -609,9 +631,8 @@ void ToolTest::expect_outcome(const RunResult& r, const std::string& out,
   EXPECT_PRED_FORMAT2(same_tree, expected, snapshot(root_));
 }
 
-void ToolTest::expect_complete_split(const std::string& file,
-                                     const Archive& a, Kind kind,
-                                     const std::string& base) {
+void ToolTest::expect_complete_split(const std::string& file, const Archive& a,
+                                     Kind kind, const std::string& base) {
   put(file, a.bytes);
   Tree before = snapshot(root_);
   RunResult r = run_args({tool_path(root_ / file)}, root_);
@@ -621,8 +642,7 @@ void ToolTest::expect_complete_split(const std::string& file,
   expect_outcome(r,
                  text::banner() + kind_message(kind) +
                      text::count_line(static_cast<unsigned>(a.start.size())) +
-                     text::progress_header() + s.counters +
-                     text::end_message(),
+                     text::progress_header() + s.counters + text::end_message(),
                  0, with(before, s.files));
 }
 
@@ -631,8 +651,8 @@ void ToolTest::expect_format_refused(const std::string& file,
   put(file, bytes);
   Tree before = snapshot(root_);
   RunResult r = run_args({tool_path(root_ / file)}, root_);
-  expect_outcome(r, text::banner() + kind_message(kind) + text::bad_kind(),
-                 255, before);
+  expect_outcome(r, text::banner() + kind_message(kind) + text::bad_kind(), 255,
+                 before);
 }
 
 }  // namespace e2e

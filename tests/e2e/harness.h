@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,8 @@ namespace fs = std::filesystem;
 // Running the tool
 
 struct RunResult {
-  std::string out;    // every byte the tool wrote to standard output
-  std::string err;    // every byte the tool wrote to standard error
+  std::string out;      // every byte the tool wrote to standard output
+  std::string err;      // every byte the tool wrote to standard error
   bool exited = false;  // false when the child ended by a signal
   int status = -1;      // exit status when exited, signal number otherwise
 };
@@ -112,8 +113,8 @@ std::string pattern(size_t n, uint8_t seed);
 
 struct Entry {
   std::string data;
-  uint32_t type = 0;     // WLK: sample-format code; DAT: the ignored type
-  uint32_t hz = 22050;   // WLK only
+  uint32_t type = 0;    // WLK: sample-format code; DAT: the ignored type
+  uint32_t hz = 22050;  // WLK only
   std::optional<uint32_t> start;
   std::optional<uint32_t> length;
 };
@@ -126,13 +127,13 @@ struct Archive {
 
 enum class WlkVariant { plain, signed_ordinary, signed_extended };
 
-struct WlkOptions {
-  WlkVariant variant = WlkVariant::plain;
-  std::optional<uint32_t> count;   // written count; default: entries.size()
-  uint8_t variant_byte = 0;        // signed ordinary only (3 is extended)
-};
-
-Archive make_wlk(const std::vector<Entry>& entries, WlkOptions opt = {});
+// `count` is the count written (default: the number of entries);
+// `variant_byte` the byte at offset 10 of a signed archive with ordinary
+// entries (an extended one always has 3 there).
+Archive make_wlk(const std::vector<Entry>& entries,
+                 WlkVariant variant = WlkVariant::plain,
+                 std::optional<uint32_t> count = std::nullopt,
+                 uint8_t variant_byte = 0);
 Archive make_mlk(const std::vector<Entry>& entries,
                  std::optional<uint32_t> count = std::nullopt);
 Archive make_dat(const std::vector<Entry>& entries,
@@ -192,6 +193,15 @@ inline Node file_node(std::string bytes) {
 
 enum class Kind { wlk, mlk, dat };
 
+inline void PrintTo(Kind k, std::ostream* os) {
+  *os << (k == Kind::wlk ? "WLK" : k == Kind::mlk ? "MLK" : "DAT");
+}
+inline void PrintTo(WlkVariant v, std::ostream* os) {
+  *os << (v == WlkVariant::plain             ? "plain"
+          : v == WlkVariant::signed_ordinary ? "signed"
+                                             : "signed, extended entries");
+}
+
 // What a complete split of `a` must leave behind: every output file (a WLK
 // entry of length 0 gets none; names carry the entry's index unless the
 // archive has exactly one entry), keyed by `dir` + name, and the progress
@@ -222,8 +232,8 @@ class ToolTest : public ::testing::Test {
   fs::path put(const std::string& rel, const std::string& bytes);
 
   // Argument mode: the archive path as the first argument (plus extras).
-  RunResult run_args(const std::vector<std::string>& args,
-                     const fs::path& cwd, const std::string& input = "");
+  RunResult run_args(const std::vector<std::string>& args, const fs::path& cwd,
+                     const std::string& input = "");
   // Interactive mode: no argument, `input` typed on standard input.
   RunResult run_typed(const std::string& input, const fs::path& cwd);
 

@@ -30,6 +30,7 @@ struct LayoutCase {
   Kind kind;
   Archive (*build)();
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class Layouts : public ToolTest,
                 public ::testing::WithParamInterface<LayoutCase> {};
@@ -40,8 +41,8 @@ TEST_P(Layouts, EveryEntryIsSplitOut) {
 }
 
 Archive signed_with_variant(uint8_t v) {
-  return make_wlk(entries(3, 40 + v),
-                  {WlkVariant::signed_ordinary, std::nullopt, v});
+  return make_wlk(entries(3, 40 + v), WlkVariant::signed_ordinary, std::nullopt,
+                  v);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"SignedExtended", "TRACKS.WLK", Kind::wlk,
                    [] {
                      return make_wlk(entries(3, 2),
-                                     {WlkVariant::signed_extended});
+                                     WlkVariant::signed_extended);
                    }},
         LayoutCase{"Mlk", "TRACKS.MLK", Kind::mlk,
                    [] { return make_mlk(entries(3, 3)); }},
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                      a.bytes[10] = 3;
                      return a;
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ToolTest, MlkCount255FillsTheTable) {
   std::vector<Entry> v;
@@ -105,7 +106,7 @@ TEST_F(ToolTest, MlkCount255FillsTheTable) {
   }
   Archive a = make_mlk(v);
   ASSERT_EQ(static_cast<uint8_t>(a.bytes[0]), 255);
-  expect_complete_split("MANY.MLK", a, Kind::mlk, "M");
+  expect_complete_split("MANY.MLK", a, Kind::mlk, "MANY");
 }
 
 // ---------------------------------------------------------------------------
@@ -122,7 +123,7 @@ Archive count_zero_with_0x10() {
                 .u32(16)
                 .u32(8)
                 .u32(11025)
-                .raw("\x01\x0A\x0D\xFF\x00\x80\x7F\x1A")
+                .raw(std::string("\x01\x0A\x0D\xFF\x00\x80\x7F\x1A", 8))
                 .str();
   a.start = {16};
   a.length = {8};
@@ -157,6 +158,7 @@ struct CountZeroCase {
   const char* name;
   std::string bytes;
 };
+void PrintTo(const CountZeroCase& c, std::ostream* os) { *os << c.name; }
 
 class PlainCountZero : public ToolTest,
                        public ::testing::WithParamInterface<CountZeroCase> {};
@@ -170,17 +172,17 @@ TEST_P(PlainCountZero, HasNoEntries) {
 INSTANTIATE_TEST_SUITE_P(
     E2E, PlainCountZero,
     ::testing::Values(
-        CountZeroCase{"Offset4Holds0x11",
-                      Bytes().u16(0).u16(0).u32(0x11).u32(8).u32(11025).fill(
-                          9, 0x55)},
-        CountZeroCase{"Offset4Holds0x00",
-                      Bytes().u16(0).u16(0).u32(0x1000).u32(8).u32(1).fill(
-                          30, 0x10)},
+        CountZeroCase{
+            "Offset4Holds0x11",
+            Bytes().u16(0).u16(0).u32(0x11).u32(8).u32(11025).fill(9, 0x55)},
+        CountZeroCase{
+            "Offset4Holds0x00",
+            Bytes().u16(0).u16(0).u32(0x1000).u32(8).u32(1).fill(30, 0x10)},
         // The look at offset 4 meeting the end is no fault.
         CountZeroCase{"TwoBytes", Bytes().u16(0)},
         CountZeroCase{"ThreeBytes", Bytes().u16(0).u8(0x10)},
         CountZeroCase{"FourBytes", Bytes().u16(0).u16(0x1010)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ToolTest, PlainNonZeroCountIgnoresOffset4) {
   auto v = entries(3, 8);
@@ -201,6 +203,7 @@ struct TailCase {
   WlkVariant variant;
   size_t cut;  // bytes removed from the end of the directory
 };
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
 
 class SignedShortTail : public ToolTest,
                         public ::testing::WithParamInterface<TailCase> {};
@@ -218,7 +221,7 @@ TEST_P(SignedShortTail, UnreadTailOfLastRecordIsNotRequired) {
   v[2].start = 40;
   v[2].length = 200;
   v[2].type = 0x1234;
-  Archive a = make_wlk(v, {c.variant});
+  Archive a = make_wlk(v, c.variant);
   ASSERT_GE(a.bytes.size(), c.cut);
   a.bytes.resize(a.bytes.size() - c.cut);
   expect_complete_split("SHORT.WLK", a, Kind::wlk, "SHORT");
@@ -226,17 +229,13 @@ TEST_P(SignedShortTail, UnreadTailOfLastRecordIsNotRequired) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, SignedShortTail,
-    ::testing::Values(TailCase{"OrdinaryWithoutTail",
-                               WlkVariant::signed_ordinary, 8},
-                      TailCase{"OrdinaryPartOfTail",
-                               WlkVariant::signed_ordinary, 3},
-                      TailCase{"ExtendedWithoutTail",
-                               WlkVariant::signed_extended, 20},
-                      TailCase{"ExtendedWithoutLast12",
-                               WlkVariant::signed_extended, 12},
-                      TailCase{"ExtendedPartOfTail",
-                               WlkVariant::signed_extended, 15}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        TailCase{"OrdinaryWithoutTail", WlkVariant::signed_ordinary, 8},
+        TailCase{"OrdinaryPartOfTail", WlkVariant::signed_ordinary, 3},
+        TailCase{"ExtendedWithoutTail", WlkVariant::signed_extended, 20},
+        TailCase{"ExtendedWithoutLast12", WlkVariant::signed_extended, 12},
+        TailCase{"ExtendedPartOfTail", WlkVariant::signed_extended, 15}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // "WLK" and a count of 0 at offsets 8-9, ten bytes in all: a signed archive
 // with no entries (read as a plain one, its count would be 0x4C57).
@@ -262,6 +261,7 @@ struct RefusedCase {
   Kind kind;
   std::string bytes;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class Refused : public ToolTest,
                 public ::testing::WithParamInterface<RefusedCase> {};
@@ -281,31 +281,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"Plain1000", "BIG.WLK", Kind::wlk,
                     make_wlk(tiny_entries(1000)).bytes},
-        RefusedCase{"Signed1000", "BIG.WLK", Kind::wlk,
-                    make_wlk(tiny_entries(1000),
-                             {WlkVariant::signed_ordinary})
-                        .bytes},
+        RefusedCase{
+            "Signed1000", "BIG.WLK", Kind::wlk,
+            make_wlk(tiny_entries(1000), WlkVariant::signed_ordinary).bytes},
         RefusedCase{"Extended65535NoRecords", "BIG.WLK", Kind::wlk,
-                    make_wlk({}, {WlkVariant::signed_extended, 65535}).bytes},
+                    make_wlk({}, WlkVariant::signed_extended, 65535).bytes},
         RefusedCase{"Dat1000", "BIG.DAT", Kind::dat,
                     make_dat(tiny_entries(1000)).bytes},
         RefusedCase{"Dat65535", "BIG.DAT", Kind::dat,
                     make_dat(tiny_entries(2), 65535).bytes},
         // "wl" as a plain count is 0x6C77: lower case is no signature.
-        RefusedCase{"LowerCaseSignature", "BIG.WLK", Kind::wlk,
-                    "wlk" + make_wlk(tiny_entries(1),
-                                     {WlkVariant::signed_ordinary})
-                                .bytes.substr(3)},
+        RefusedCase{
+            "LowerCaseSignature", "BIG.WLK", Kind::wlk,
+            "wlk" + make_wlk(tiny_entries(1), WlkVariant::signed_ordinary)
+                        .bytes.substr(3)},
         // "WL" and no K: plain, count 0x4C57.
-        RefusedCase{"SignatureWithoutK", "BIG.WLK", Kind::wlk,
-                    "WLk" + make_wlk(tiny_entries(1),
-                                     {WlkVariant::signed_ordinary})
-                                .bytes.substr(3)},
+        RefusedCase{
+            "SignatureWithoutK", "BIG.WLK", Kind::wlk,
+            "WLk" + make_wlk(tiny_entries(1), WlkVariant::signed_ordinary)
+                        .bytes.substr(3)},
         // A DAT archive that begins with "WLK" is read as DAT: count 0x4C57.
-        RefusedCase{"DatBeginningWithSignature", "X.DAT", Kind::dat,
-                    make_wlk(tiny_entries(1), {WlkVariant::signed_ordinary})
-                        .bytes}),
-    [](const auto& info) { return std::string(info.param.name); });
+        RefusedCase{
+            "DatBeginningWithSignature", "X.DAT", Kind::dat,
+            make_wlk(tiny_entries(1), WlkVariant::signed_ordinary).bytes}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     CutShort, Refused,
@@ -315,9 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EmptyDat", "E.DAT", Kind::dat, ""},
         RefusedCase{"OneByteWlk", "E.WLK", Kind::wlk, "\x01"},
         RefusedCase{"OneByteDat", "E.DAT", Kind::dat, "\x01"},
-        RefusedCase{"PlainSecondRecordInStart", "E.WLK", Kind::wlk,
-                    Bytes().u16(2).u16(0).u32(30).u32(1).u32(8000).u16(0).u16(
-                        30)},
+        RefusedCase{
+            "PlainSecondRecordInStart", "E.WLK", Kind::wlk,
+            Bytes().u16(2).u16(0).u32(30).u32(1).u32(8000).u16(0).u16(30)},
         RefusedCase{"PlainLastRecordInHz", "E.WLK", Kind::wlk,
                     Bytes().u16(1).u16(0).u32(0).u32(4).u16(8000)},
         RefusedCase{"PlainCountZeroBecomesOneButNoRecord", "E.WLK", Kind::wlk,
@@ -328,21 +327,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes().raw("WLK").fill(5, 0).u8(1)},
         RefusedCase{"SignedNoDirectory", "E.WLK", Kind::wlk,
                     Bytes().raw("WLK").fill(5, 0).u16(1).u8(0).u8(0)},
-        RefusedCase{"SignedRecordInLength", "E.WLK", Kind::wlk,
-                    Bytes()
-                        .raw("WLK")
-                        .fill(5, 0)
-                        .u16(1)
-                        .u8(0)
-                        .u8(0)
-                        .u16(0)
-                        .u32(0)
-                        .u16(5)},
+        RefusedCase{
+            "SignedRecordInLength", "E.WLK", Kind::wlk,
+            Bytes().raw("WLK").fill(5, 0).u16(1).u8(0).u8(0).u16(0).u32(0).u16(
+                5)},
         // A record before the last one must be complete to reach the next.
-        RefusedCase{"ExtendedSecondRecordInType", "E.WLK", Kind::wlk,
-                    cut(make_wlk({{}, {}}, {WlkVariant::signed_extended})
-                            .bytes,
-                        33)},
+        RefusedCase{
+            "ExtendedSecondRecordInType", "E.WLK", Kind::wlk,
+            cut(make_wlk({{}, {}}, WlkVariant::signed_extended).bytes, 33)},
         RefusedCase{"MlkNoRecord", "E.MLK", Kind::mlk, Bytes().u8(1)},
         RefusedCase{"MlkRecordInStart", "E.MLK", Kind::mlk,
                     Bytes().u8(1).u8(0).u16(0)},
@@ -354,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes().u16(1)},
         RefusedCase{"DatRecordInLength", "E.DAT", Kind::dat,
                     Bytes().u16(1).u16(0).u32(7).u32(0).u16(1)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // Unread bytes are never required: a DAT count of 0 needs no bytes 2-3 and
 // an MLK count of 0 is the whole archive.
@@ -364,6 +356,7 @@ struct EmptyCase {
   Kind kind;
   std::string bytes;
 };
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 
 class NoEntries : public ToolTest,
                   public ::testing::WithParamInterface<EmptyCase> {};
@@ -376,17 +369,15 @@ TEST_P(NoEntries, CompleteRunWithoutFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, NoEntries,
-    ::testing::Values(EmptyCase{"DatTwoBytes", "N.DAT", Kind::dat,
-                                Bytes().u16(0)},
-                      EmptyCase{"DatThreeBytes", "N.DAT", Kind::dat,
-                                Bytes().u16(0).u8(0xFF)},
-                      EmptyCase{"DatWithJunk", "N.DAT", Kind::dat,
-                                Bytes().u16(0).u16(0xFFFF).u32(1).u32(2)},
-                      EmptyCase{"MlkOneByte", "N.MLK", Kind::mlk,
-                                Bytes().u8(0)},
-                      EmptyCase{"MlkWithJunk", "N.MLK", Kind::mlk,
-                                Bytes().u8(0).u32(1).u32(5).u8(3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        EmptyCase{"DatTwoBytes", "N.DAT", Kind::dat, Bytes().u16(0)},
+        EmptyCase{"DatThreeBytes", "N.DAT", Kind::dat, Bytes().u16(0).u8(0xFF)},
+        EmptyCase{"DatWithJunk", "N.DAT", Kind::dat,
+                  Bytes().u16(0).u16(0xFFFF).u32(1).u32(2)},
+        EmptyCase{"MlkOneByte", "N.MLK", Kind::mlk, Bytes().u8(0)},
+        EmptyCase{"MlkWithJunk", "N.MLK", Kind::mlk,
+                  Bytes().u8(0).u32(1).u32(5).u8(3)}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace
 }  // namespace e2e

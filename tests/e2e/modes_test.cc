@@ -1,6 +1,8 @@
 // Argument mode and interactive mode: where the output goes, which base name
 // it gets, how the prompts read their words, and the whole console dialogue.
 
+#include <cctype>
+
 #include "harness.h"
 
 namespace e2e {
@@ -28,9 +30,12 @@ std::vector<Entry> some_entries(size_t n, uint8_t seed = 1) {
 
 Archive make(Kind kind, const std::vector<Entry>& entries) {
   switch (kind) {
-    case Kind::wlk: return make_wlk(entries);
-    case Kind::mlk: return make_mlk(entries);
-    case Kind::dat: return make_dat(entries);
+    case Kind::wlk:
+      return make_wlk(entries);
+    case Kind::mlk:
+      return make_mlk(entries);
+    case Kind::dat:
+      return make_dat(entries);
   }
   return {};
 }
@@ -41,11 +46,12 @@ Archive make(Kind kind, const std::vector<Entry>& entries) {
 
 struct ArgPathCase {
   const char* name;
-  const char* cwd;       // relative to the test directory
-  bool absolute;         // pass the archive path as an absolute path
-  const char* arg;       // relative form of the archive path (from cwd)
+  const char* cwd;  // relative to the test directory
+  bool absolute;    // pass the archive path as an absolute path
+  const char* arg;  // relative form of the archive path (from cwd)
   std::vector<std::string> extra;  // further arguments, to be ignored
 };
+void PrintTo(const ArgPathCase& c, std::ostream* os) { *os << c.name; }
 
 class ArgumentModePaths : public ToolTest,
                           public ::testing::WithParamInterface<ArgPathCase> {};
@@ -76,13 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
     E2E, ArgumentModePaths,
     ::testing::Values(
         ArgPathCase{"RelativeFromTop", ".", false, "sub/dir/BGM.WLK", {}},
-        ArgPathCase{"RelativeWithDotDot", "elsewhere", false,
-                    "../sub/dir/BGM.WLK", {}},
+        ArgPathCase{
+            "RelativeWithDotDot", "elsewhere", false, "../sub/dir/BGM.WLK", {}},
         ArgPathCase{"AbsoluteFromElsewhere", "elsewhere", true, "", {}},
         ArgPathCase{"AbsoluteFromArchiveParent", "sub", true, "", {}},
-        ArgPathCase{"FurtherArgumentsIgnored", "elsewhere", true, "",
+        ArgPathCase{
+            "BareNameInCurrentDirectory", "sub/dir", false, "BGM.WLK", {}},
+        ArgPathCase{"FurtherArgumentsIgnored",
+                    "elsewhere",
+                    true,
+                    "",
                     {"NOTES.TXT", "missing.wlk"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // The base name comes from the archive's file name and entry count; the kind
 // from the third byte from the end of the whole argument.
@@ -92,6 +103,10 @@ struct BaseNameCase {
   size_t entries;
   const char* base;  // expected base name
 };
+
+void PrintTo(const BaseNameCase& c, std::ostream* os) {
+  *os << c.path << " with " << c.entries << " entries";
+}
 
 class ArgumentModeBaseName
     : public ToolTest,
@@ -149,7 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
         BaseNameCase{"SONG.MID", Kind::mlk, 2, "SONG"},
         BaseNameCase{"README.DOC", Kind::dat, 2, "READM"},
         BaseNameCase{"V1.0/ST.MLK", Kind::mlk, 2, "ST"},
-        BaseNameCase{"A.DAT/B.WLK", Kind::wlk, 2, "B"}));
+        BaseNameCase{"A.DAT/B.WLK", Kind::wlk, 2, "B"}),
+    [](const auto& tp) {
+      std::string name;
+      for (char ch : std::string(tp.param.path)) {
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      }
+      return name + "_" + std::to_string(tp.param.entries);
+    });
 
 // ---------------------------------------------------------------------------
 // Interactive mode: the output goes to the current directory, wherever the
@@ -176,8 +198,8 @@ TEST_F(ToolTest, InteractiveAbsolutePathWritesIntoCurrentDirectory) {
   fs::create_directories(root() / "work");
   Tree before = snapshot(root());
 
-  RunResult r = run_typed(
-      tool_path(root() / "store/VOICES.DAT") + "\nVC\n", root() / "work");
+  RunResult r = run_typed(tool_path(root() / "store/VOICES.DAT") + "\nVC\n",
+                          root() / "work");
 
   Split s = expected_split(a, Kind::dat, "VC", "work/");
   expect_outcome(r,
@@ -196,8 +218,9 @@ struct ReadCase {
   Kind kind;
   size_t entries;
   const char* input;
-  const char* base;     // expected base name
+  const char* base;  // expected base name
 };
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class InteractiveReads : public ToolTest,
                          public ::testing::WithParamInterface<ReadCase> {};
@@ -221,34 +244,34 @@ TEST_P(InteractiveReads, TakeOneWordOfBoundedWidth) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, InteractiveReads,
-    ::testing::Values(
-        ReadCase{"RestOfLineIsNextWord", "BGM.WLK", Kind::wlk, 3,
-                 "BGM.WLK ABC\n", "ABC"},
-        ReadCase{"EmptyLinesAndBlanksSkipped", "BGM.WLK", Kind::wlk, 3,
-                 "\n\n   BGM.WLK\n\n \t \n  ABC\n", "ABC"},
-        ReadCase{"TabSeparatesWords", "BGM.WLK", Kind::wlk, 2,
-                 "BGM.WLK\tAB\tCD\n", "AB"},
-        ReadCase{"FiveBytesKept", "BGM.DAT", Kind::dat, 2,
-                 "BGM.DAT\nABCDE\n", "ABCDE"},
-        ReadCase{"LongBaseCutToFive", "BGM.WLK", Kind::wlk, 3,
-                 "BGM.WLK\nSOUNDFX\n", "SOUND"},
-        ReadCase{"LongBaseCutToFiveMlk", "SE.MLK", Kind::mlk, 2,
-                 "SE.MLK\nVOICEDATA MORE\n", "VOICE"},
-        ReadCase{"InputEndsBeforeBaseName", "BGM.WLK", Kind::wlk, 2,
-                 "BGM.WLK", ""},
-        ReadCase{"OnlyBlanksBeforeEnd", "BGM.WLK", Kind::wlk, 2,
-                 "BGM.WLK\n  \n\n", ""},
-        ReadCase{"SingleEntryCutToEight", "ONE.WLK", Kind::wlk, 1,
-                 "ONE.WLK\nVOICEDATA\n", "VOICEDAT"},
-        ReadCase{"SingleEntryDat", "ONE.DAT", Kind::dat, 1,
-                 "ONE.DAT VOICEDATA", "VOICEDAT"},
-        ReadCase{"SingleEntryFirstWordOnly", "ONE.MLK", Kind::mlk, 1,
-                 "ONE.MLK\nAB CD\n", "AB"},
-        ReadCase{"SingleEntryEmptyBaseName", "ONE.WLK", Kind::wlk, 1,
-                 "ONE.WLK\n", ""},
-        ReadCase{"NoEntriesAsksFiveBytes", "NONE.DAT", Kind::dat, 0,
-                 "NONE.DAT\nNAME\n", "NAME"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ReadCase{"RestOfLineIsNextWord", "BGM.WLK", Kind::wlk, 3,
+                               "BGM.WLK ABC\n", "ABC"},
+                      ReadCase{"EmptyLinesAndBlanksSkipped", "BGM.WLK",
+                               Kind::wlk, 3, "\n\n   BGM.WLK\n\n \t \n  ABC\n",
+                               "ABC"},
+                      ReadCase{"TabSeparatesWords", "BGM.WLK", Kind::wlk, 2,
+                               "BGM.WLK\tAB\tCD\n", "AB"},
+                      ReadCase{"FiveBytesKept", "BGM.DAT", Kind::dat, 2,
+                               "BGM.DAT\nABCDE\n", "ABCDE"},
+                      ReadCase{"LongBaseCutToFive", "BGM.WLK", Kind::wlk, 3,
+                               "BGM.WLK\nSOUNDFX\n", "SOUND"},
+                      ReadCase{"LongBaseCutToFiveMlk", "SE.MLK", Kind::mlk, 2,
+                               "SE.MLK\nVOICEDATA MORE\n", "VOICE"},
+                      ReadCase{"InputEndsBeforeBaseName", "BGM.WLK", Kind::wlk,
+                               2, "BGM.WLK", ""},
+                      ReadCase{"OnlyBlanksBeforeEnd", "BGM.WLK", Kind::wlk, 2,
+                               "BGM.WLK\n  \n\n", ""},
+                      ReadCase{"SingleEntryCutToEight", "ONE.WLK", Kind::wlk, 1,
+                               "ONE.WLK\nVOICEDATA\n", "VOICEDAT"},
+                      ReadCase{"SingleEntryDat", "ONE.DAT", Kind::dat, 1,
+                               "ONE.DAT VOICEDATA", "VOICEDAT"},
+                      ReadCase{"SingleEntryFirstWordOnly", "ONE.MLK", Kind::mlk,
+                               1, "ONE.MLK\nAB CD\n", "AB"},
+                      ReadCase{"SingleEntryEmptyBaseName", "ONE.WLK", Kind::wlk,
+                               1, "ONE.WLK\n", ""},
+                      ReadCase{"NoEntriesAsksFiveBytes", "NONE.DAT", Kind::dat,
+                               0, "NONE.DAT\nNAME\n", "NAME"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // Typing "SOUNDFX" at a one-entry prompt keeps all seven bytes (width 8),
 // and a path typed with its own base name on the same line needs no second
@@ -260,12 +283,12 @@ TEST_F(ToolTest, InteractiveSingleEntryKeepsUpToEightBytes) {
 
   RunResult r = run_typed("ONE.WLK SOUNDFX", root());
 
-  expect_outcome(r,
-                 banner() + path_prompt() + text::kind_wlk() + count_line(1) +
-                     single_prompt() + progress_header() + text::counter(1) +
-                     end_message(),
-                 0, with(before, {{"SOUNDFX.wav",
-                                   file_node(expected_wlk_wave(a, 0))}}));
+  expect_outcome(
+      r,
+      banner() + path_prompt() + text::kind_wlk() + count_line(1) +
+          single_prompt() + progress_header() + text::counter(1) +
+          end_message(),
+      0, with(before, {{"SOUNDFX.wav", file_node(expected_wlk_wave(a, 0))}}));
 }
 
 }  // namespace
