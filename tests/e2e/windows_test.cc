@@ -1,0 +1,414 @@
+// Cases only Windows shows: drive letters in either case, drive-relative
+// names, root paths, and a file system that ignores the case of names. They
+// run against the Windows build under wine (WMDSPLIT_PATHS=windows) and skip
+// themselves everywhere else.
+//
+// Wine keeps its drives as links in the prefix's dosdevices folder, so every
+// test here gets a drive letter of its own that names its test directory:
+// "Y:\" is then the test directory and its root paths stay inside it. A
+// second folder beside the test directory lies outside that drive; started
+// there, the tool's current drive is Z: (wine's link to "/").
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using text::banner;
+using text::count_line;
+using text::end_message;
+using text::progress_header;
+
+bool windows_mode() {
+  const char* v = std::getenv("WMDSPLIT_PATHS");
+  return v != nullptr && std::strcmp(v, "windows") == 0;
+}
+
+fs::path wine_prefix() {
+  if (const char* p = std::getenv("WINEPREFIX"); p != nullptr && *p != '\0') return p;
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0')
+    return fs::path(h) / ".wine";
+  return {};
+}
+
+std::vector<Entry> some_entries(size_t n, uint8_t seed) {
+  std::vector<Entry> v;
+  for (size_t i = 0; i < n; ++i) {
+    Entry e;
+    e.data = pattern(4 + 5 * (i % 7), static_cast<uint8_t>(seed + i));
+    e.type = (i % 3 == 0) ? 0x8000 : 0x4000;
+    e.hz = 11025u * static_cast<uint32_t>(1 + i % 2);
+    v.push_back(e);
+  }
+  return v;
+}
+
+Archive make(Kind kind, const std::vector<Entry>& entries) {
+  switch (kind) {
+    case Kind::wlk:
+      return make_wlk(entries);
+    case Kind::mlk:
+      return make_mlk(entries);
+    case Kind::dat:
+      return make_dat(entries);
+  }
+  return {};
+}
+
+std::string lower_first(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+class DriveTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    if (!windows_mode()) GTEST_SKIP() << "Windows paths only (WMDSPLIT_PATHS=windows)";
+    const fs::path devices = wine_prefix() / "dosdevices";
+    if (wine_prefix().empty() || !fs::is_directory(devices))
+      GTEST_SKIP() << "no wine prefix with dosdevices/ to map a drive in";
+    // The letters from Y down, skipping those the prefix already has.
+    for (char c = 'y'; c >= 'd'; --c) {
+      fs::path link = devices / (std::string(1, c) + ":");
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(link))) continue;
+      fs::create_directory_symlink(root(), link, ec);
+      if (ec) continue;
+      link_ = link;
+      letter_ = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      break;
+    }
+    if (letter_ == 0) GTEST_SKIP() << "no free drive letter in " << devices;
+    outside_ = root().string() + "-outside";
+    fs::create_directories(outside_);
+  }
+
+  void TearDown() override {
+    std::error_code ec;
+    if (!link_.empty()) fs::remove(link_, ec);
+    if (!outside_.empty()) fs::remove_all(outside_, ec);
+    ToolTest::TearDown();
+  }
+
+  // "Y:", the drive that is the test directory.
+  std::string drive() const { return std::string(1, letter_) + ":"; }
+  // A folder beside the test directory, on drive Z:.
+  const fs::path& outside() const { return outside_; }
+
+  // The expected run of argument mode on a complete archive.
+  static std::string dialogue(const Archive& a, Kind kind, const Split& s) {
+    return banner() + kind_message(kind) +
+           count_line(static_cast<unsigned>(a.start.size())) + progress_header() +
+           s.counters + end_message();
+  }
+
+ private:
+  fs::path link_;
+  char letter_ = 0;
+  fs::path outside_;
+};
+
+// ---------------------------------------------------------------------------
+// Argument mode with drives: the archive's directory, and the drive it
+// names, become current, so the output lands beside the archive. In `arg`,
+// {d} stands for the test's drive ("Y:"), {l} for it in lower case, {z} for
+// the test directory as a Z: path and {zl} for that in lower case.
+
+struct DrivePathCase {
+  const char* name;
+  const char* archive;  // where the archive lies, below the test directory
+  const char* cwd;      // where the tool starts: below it, or null for outside
+  const char* arg;
+  size_t entries;
+  Kind kind;
+  const char* out_dir;  // where the output must land, below the test directory
+  const char* base;     // the output names' base as they appear on disk
+};
+void PrintTo(const DrivePathCase& c, std::ostream* os) { *os << c.arg; }
+
+class DrivePaths : public DriveTest, public ::testing::WithParamInterface<DrivePathCase> {
+ protected:
+  std::string expand(std::string s) const {
+    const std::string z = tool_path(root());
+    const std::pair<std::string, std::string> keys[] = {
+        {"{zl}", lower_first(z)}, {"{z}", z}, {"{l}", lower_first(drive())}, {"{d}", drive()}};
+    for (const auto& [key, value] : keys) {
+      for (size_t at = s.find(key); at != std::string::npos; at = s.find(key, at + value.size()))
+        s.replace(at, key.size(), value);
+    }
+    return s;
+  }
+};
+
+TEST_P(DrivePaths, OutputLandsBesideTheArchive) {
+  const auto& c = GetParam();
+  Archive a = make(c.kind, some_entries(c.entries, 11));
+  put(c.archive, a.bytes);
+  const fs::path cwd = c.cwd != nullptr ? root() / c.cwd : outside();
+  fs::create_directories(cwd);
+  Tree before = snapshot(root());
+
+  // Words on standard input would change the outcome if anything were asked.
+  RunResult r = run_args({expand(c.arg)}, cwd, "OTHER.WLK\nXYZ\n");
+
+  std::string dir = c.out_dir;
+  if (!dir.empty()) dir += "/";
+  Split s = expected_split(a, c.kind, c.base, dir);
+  expect_outcome(r, dialogue(a, c.kind, s), 0, with(before, s.files));
+  EXPECT_TRUE(fs::is_empty(outside())) << "nothing may land where the tool started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, DrivePaths,
+    ::testing::Values(
+        // The example table, drive letters mapped onto the test directory.
+        DrivePathCase{"DriveSound12", "SOUND/BGM.WLK", nullptr, "{d}\\SOUND\\BGM.WLK", 12,
+                      Kind::wlk, "SOUND", "BGM"},
+        DrivePathCase{"DriveSound1", "SOUND/BGM.WLK", nullptr, "{d}\\SOUND\\BGM.WLK", 1,
+                      Kind::wlk, "SOUND", "BGM"},
+        DrivePathCase{"DriveVoices30", "DATA/VOICES.DAT", nullptr, "{d}\\DATA\\VOICES.DAT", 30,
+                      Kind::dat, "DATA", "VOICE"},
+        DrivePathCase{"DriveVoices1", "DATA/VOICES.DAT", nullptr, "{d}\\DATA\\VOICES.DAT", 1,
+                      Kind::dat, "DATA", "VOICES"},
+        DrivePathCase{"DriveSoundDat30", "DATA/SOUND.DAT", nullptr, "{d}\\DATA\\SOUND.DAT", 30,
+                      Kind::dat, "DATA", "SOUND"},
+        DrivePathCase{"LowerDriveRoot", "SE.MLK", nullptr, "{l}\\SE.MLK", 40, Kind::mlk, "",
+                      "SE"},
+        DrivePathCase{"RootPathWithDirectory", "SND/ABCDEFGH.WLK", "work",
+                      "\\SND\\ABCDEFGH.WLK", 5, Kind::wlk, "SND", "ABCDE"},
+        DrivePathCase{"RootPathAlone", "ABCDEFGH.WLK", "work", "\\ABCDEFGH.WLK", 1, Kind::wlk,
+                      "", "ABCDEFGH"},
+        DrivePathCase{"RelativeBelowCurrent", "work/SND/BGM.WLK", "work", "SND\\BGM.WLK", 2,
+                      Kind::wlk, "work/SND", "BGM"},
+        DrivePathCase{"NoSeparator", "work/BGM.WLK", "work", "BGM.WLK", 3, Kind::wlk, "work",
+                      "BGM"},
+        // The drive's root is made current whatever was current on it.
+        DrivePathCase{"DriveRootFromSubdirectory", "BGM.WLK", "work/deep", "{d}\\BGM.WLK", 3,
+                      Kind::wlk, "", "BGM"},
+        // Z: is wine's link to "/", the same drive for every test.
+        DrivePathCase{"DriveZ", "SOUND/BGM.WLK", nullptr, "{z}\\SOUND\\BGM.WLK", 4, Kind::wlk,
+                      "SOUND", "BGM"},
+        DrivePathCase{"LowerDriveZ", "SOUND/SE.MLK", nullptr, "{zl}\\SOUND\\SE.MLK", 2, Kind::mlk,
+                      "SOUND", "SE"},
+        // '/' separates too, alone or mixed with backslashes.
+        DrivePathCase{"SlashAfterDrive", "SOUND/BGM.WLK", nullptr, "{d}/SOUND/BGM.WLK", 2,
+                      Kind::wlk, "SOUND", "BGM"},
+        DrivePathCase{"MixedSeparators", "A/B/BGM.DAT", nullptr, "{l}\\A/B\\BGM.DAT", 2,
+                      Kind::dat, "A/B", "BGM"},
+        // Drive-relative: no separator, so no directory step; the drive
+        // prefix stays in the base name and the output names, which reach
+        // the current directory of that drive, where the archive lies. Its
+        // current directory is its root when the tool starts elsewhere.
+        DrivePathCase{"DriveRelativeFromOtherDrive", "BGM.WLK", nullptr, "{d}BGM.WLK", 3,
+                      Kind::wlk, "", "BGM"},
+        DrivePathCase{"DriveRelativeOnCurrentDrive", "work/BGM.WLK", "work", "{d}BGM.WLK", 3,
+                      Kind::wlk, "work", "BGM"},
+        DrivePathCase{"LowerDriveRelative", "work/BGM.MLK", "work", "{l}BGM.MLK", 1, Kind::mlk,
+                      "work", "BGM"},
+        // "Y:SOUNDS.DAT" is 12 bytes: its first five, "Y:SOU", are the base.
+        DrivePathCase{"DriveRelativeCutToFive", "SOUNDS.DAT", nullptr, "{l}SOUNDS.DAT", 2,
+                      Kind::dat, "", "SOU"},
+        // With a directory after the prefix, the directory is taken from the
+        // drive's own current directory.
+        DrivePathCase{"DriveRelativeDirectory", "SND/BGM.WLK", nullptr, "{d}SND\\BGM.WLK", 2,
+                      Kind::wlk, "SND", "BGM"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// Interactive mode never changes directory or drive: a path on another
+// drive still writes into the directory the tool was started in.
+TEST_F(DriveTest, InteractivePathOnAnotherDriveWritesWhereStarted) {
+  Archive a = make_wlk(some_entries(2, 5));
+  put("SOUND/BGM.WLK", a.bytes);
+  Tree before = snapshot(root());
+
+  RunResult r = run_typed(lower_first(drive()) + "\\SOUND\\BGM.WLK\nBG\n", outside());
+
+  Split s = expected_split(a, Kind::wlk, "BG");
+  expect_run(r,
+             banner() + text::path_prompt() + text::kind_wlk() + count_line(2) +
+                 text::base_prompt() + progress_header() + s.counters + end_message(),
+             0);
+  EXPECT_PRED_FORMAT2(same_tree, before, snapshot(root()));
+  EXPECT_PRED_FORMAT2(same_tree, s.files, snapshot(outside()));
+}
+
+// ---------------------------------------------------------------------------
+// Names that differ only in case name the same file. An output name that
+// reaches the archive that way is refused before anything is opened for
+// writing, and the archive stays as it was.
+
+struct CaseCollision {
+  const char* name;
+  const char* archive;  // below the test directory
+  const char* arg;      // argument below the test directory, or null
+  const char* typed;    // typed input in interactive mode, or null
+  Kind kind;
+  size_t entries;
+  unsigned done;     // entries written before the refused one
+  const char* base;  // base name of the run
+};
+void PrintTo(const CaseCollision& c, std::ostream* os) { *os << c.name; }
+
+class CaseInsensitive : public DriveTest,
+                        public ::testing::WithParamInterface<CaseCollision> {};
+
+TEST_P(CaseInsensitive, OwnArchiveIsNeverEmptied) {
+  const auto& c = GetParam();
+  Archive a = make(c.kind, some_entries(c.entries, 21));
+  put(c.archive, a.bytes);
+  Tree before = snapshot(root());
+
+  RunResult r;
+  std::string head = banner();
+  std::string prompt;
+  if (c.typed != nullptr) {
+    r = run_typed(c.typed, root());
+    head += text::path_prompt();
+    prompt = c.entries == 1 ? text::single_prompt() : text::base_prompt();
+  } else {
+    r = run_args({drive() + "\\" + c.arg}, outside());
+  }
+
+  Split s = expected_split(a, c.kind, c.base);
+  Tree written;
+  for (unsigned i = 0; i < c.done; ++i) written[s.names[i]] = s.files.at(s.names[i]);
+  expect_outcome(r,
+                 head + kind_message(c.kind) + count_line(static_cast<unsigned>(c.entries)) +
+                     prompt + progress_header() + counters_upto(c.done) + text::cant_create(),
+                 255, with(before, written));
+  EXPECT_EQ(read_file(root() / c.archive), a.bytes) << "archive changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, CaseInsensitive,
+    ::testing::Values(
+        CaseCollision{"OneEntryWlk", "VOICE.WAV", "VOICE.WAV", nullptr, Kind::wlk, 1, 0,
+                      "VOICE"},
+        CaseCollision{"OneEntryMlk", "SONG.MID", "SONG.MID", nullptr, Kind::mlk, 1, 0, "SONG"},
+        CaseCollision{"NamedInOtherCase", "Voice.Wav", "vOICE.wAV", nullptr, Kind::wlk, 1, 0,
+                      "vOICE"},
+        CaseCollision{"SecondOutputOfThree", "X001.WAV", nullptr, "X001.WAV\nx\n", Kind::wlk, 3,
+                      1, "x"},
+        CaseCollision{"TypedBaseName", "VOICE.WAV", nullptr, "VOICE.WAV voice\n", Kind::wlk, 1,
+                      0, "voice"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// Any other file whose name differs only in case is replaced, and keeps the
+// name it had.
+TEST_F(DriveTest, OtherFileInOtherCaseIsReplaced) {
+  Archive a = make_wlk(some_entries(2, 31));
+  put("TRACKS.WLK", a.bytes);
+  put("track000.WAV", "old contents");
+  Tree before = snapshot(root());
+
+  RunResult r = run_args({drive() + "\\TRACKS.WLK"}, outside());
+
+  Split s = expected_split(a, Kind::wlk, "TRACK");
+  Tree after = before;
+  after["track000.WAV"] = s.files.at("TRACK000.wav");
+  after["TRACK001.wav"] = s.files.at("TRACK001.wav");
+  expect_outcome(r, dialogue(a, Kind::wlk, s), 0, after);
+}
+
+// ---------------------------------------------------------------------------
+// In a console window the texts are written as characters, not as Shift JIS
+// bytes, so they read correctly whatever the console's code page. Wine makes
+// a console of a terminal and shows it in the terminal's own encoding, so a
+// run on a pseudo-terminal set to UTF-8 shows the Japanese texts as UTF-8.
+
+struct TerminalRun {
+  std::string screen;  // what reached the terminal
+  int status = -1;
+};
+
+// Runs the command under test with one argument on a new pseudo-terminal in
+// cwd, until the terminal closes.
+TerminalRun run_on_terminal(const std::string& arg, const fs::path& cwd) {
+  std::vector<std::string> words;
+  std::istringstream in(std::getenv("WMDSPLIT_COMMAND"));
+  for (std::string w; in >> w;) words.push_back(w);
+  words.push_back(arg);
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const std::string dir = cwd.string();
+
+  TerminalRun t;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return t;
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  char buf[4096];
+  for (;;) {
+    ssize_t got = read(master, buf, sizeof buf);
+    if (got > 0) {
+      t.screen.append(buf, static_cast<size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once the terminal's last user has gone
+    }
+  }
+  close(master);
+  int ws = 0;
+  while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+  }
+  t.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  return t;
+}
+
+// The terminal's text without its control sequences and carriage returns.
+std::string plain_text(const std::string& screen) {
+  std::string s;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
+      i += 2;
+      while (i < screen.size() && !std::isalpha(static_cast<unsigned char>(screen[i]))) ++i;
+      continue;
+    }
+    if (screen[i] != '\r') s += screen[i];
+  }
+  return s;
+}
+
+TEST_F(DriveTest, ConsoleWindowShowsTextsAsCharacters) {
+  if (std::getenv("WMDSPLIT_COMMAND") == nullptr) GTEST_SKIP() << "no command to run";
+  Archive a = make_wlk(some_entries(3, 41));
+  put("SOUND/BGM.WLK", a.bytes);
+  Tree before = snapshot(root());
+
+  TerminalRun t = run_on_terminal(drive() + "\\SOUND\\BGM.WLK", outside());
+
+  const std::string shown = plain_text(t.screen);
+  for (const char* utf8 : {" VORNTAL WLK/MLK/DATファイル 分割ツール  Ver. 1.10",
+                           "wlk形式と判断されました。", "ファイル数： 3", " 処理済ファイル数：",
+                           "   3", "処理は終了しました。"}) {
+    EXPECT_NE(shown.find(utf8), std::string::npos)
+        << "missing: " << utf8 << "\n  shown: " << escape(shown);
+  }
+  // The same texts as bytes would show here as Shift JIS.
+  EXPECT_EQ(shown.find(console("分割ツール")), std::string::npos);
+  EXPECT_EQ(t.status, 0);
+  Split s = expected_split(a, Kind::wlk, "BGM", "SOUND/");
+  EXPECT_PRED_FORMAT2(same_tree, with(before, s.files), snapshot(root()));
+}
+
+}  // namespace
+}  // namespace e2e
