@@ -39,7 +39,8 @@ std::string with_crlf(std::string_view text) {
 
 Win32Console::Win32Console() : window_(console_window()) {
   // Text mode is what turns "\n" into CR LF on the way into pipes and files.
-  _setmode(_fileno(stdout), _O_TEXT);
+  const int fd = _fileno(stdout);
+  if (fd >= 0) _setmode(fd, _O_TEXT);
 }
 
 void Win32Console::clear_screen() {
