@@ -9,7 +9,6 @@
 // second folder beside the test directory lies outside that drive; started
 // there, the tool's current drive is Z: (wine's link to "/").
 
-#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include "harness.h"
@@ -224,6 +225,82 @@ INSTANTIATE_TEST_SUITE_P(
         // drive's own current directory.
         DrivePathCase{"DriveRelativeDirectory", "SND/BGM.WLK", nullptr, "{d}SND\\BGM.WLK", 2,
                       Kind::wlk, "SND", "BGM"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// Every byte 0x5C is a backslash, the second byte of a double-byte
+// character included. "ソ" is 0x83 0x5C in Shift JIS, so in "Y:\ソBGM.WLK"
+// the file-name part is "BGM.WLK" and the directory text "Y:\" and a lone
+// lead byte. What Windows makes of such a directory is its own affair, so
+// every archive here lies where either answer leads: in the drive's root or
+// in the directory the tool starts in.
+//
+// The tool sees these bytes when Windows runs in code page 932: wine does so
+// under a Japanese locale, which each test makes for itself with localedef,
+// and the argument reaches it as UTF-8, the terminal encoding of that locale.
+
+class ShiftJisPaths : public DrivePaths {
+ protected:
+  void SetUp() override {
+    DrivePaths::SetUp();
+    if (IsSkipped()) return;
+    locales_ = root().string() + "-locale";
+    fs::create_directories(locales_);
+    const std::string make = "localedef -i ja_JP -f UTF-8 '" + locales_.string() +
+                             "/ja_JP.UTF-8' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "localedef could not make ja_JP.UTF-8";
+    saved_ = {{"LOCPATH", std::nullopt}, {"LC_ALL", std::nullopt}};
+    for (auto& [name, value] : saved_) {
+      const char* v = std::getenv(name.c_str());
+      value = v != nullptr ? std::optional<std::string>(v) : std::nullopt;
+    }
+    setenv("LOCPATH", locales_.c_str(), 1);
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  }
+
+  void TearDown() override {
+    for (auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+    std::error_code ec;
+    if (!locales_.empty()) fs::remove_all(locales_, ec);
+    DrivePaths::TearDown();
+  }
+
+ private:
+  fs::path locales_;
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_P(ShiftJisPaths, TrailByteSeparates) {
+  const auto& c = GetParam();
+  Archive a = make(c.kind, some_entries(c.entries, 51));
+  put(c.archive, a.bytes);
+  const fs::path cwd = c.cwd != nullptr ? root() / c.cwd : outside();
+  fs::create_directories(cwd);
+  Tree before = snapshot(root());
+
+  RunResult r = run_args({expand(c.arg)}, cwd);
+
+  std::string dir = c.out_dir;
+  if (!dir.empty()) dir += "/";
+  Split s = expected_split(a, c.kind, c.base, dir);
+  expect_outcome(r, dialogue(a, c.kind, s), 0, with(before, s.files));
+  EXPECT_TRUE(fs::is_empty(outside())) << "nothing may land where the tool started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, ShiftJisPaths,
+    ::testing::Values(
+        DrivePathCase{"NameAfterTrailByte", "ソBGM.WLK", nullptr, "{d}\\ソBGM.WLK", 3,
+                      Kind::wlk, "", "BGM"},
+        DrivePathCase{"NothingAfterTrailByte", "ソ.WLK", nullptr, "{d}\\ソ.WLK", 2, Kind::wlk,
+                      "", ""},
+        DrivePathCase{"NoDrive", "work/ソ.MLK", "work", "ソ.MLK", 2, Kind::mlk, "work", ""},
+        // A drive-relative name that would otherwise hold no separator.
+        DrivePathCase{"DriveRelative", "ソ.DAT", nullptr, "{l}ソ.DAT", 2, Kind::dat, "", ""}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // Interactive mode never changes directory or drive: a path on another
