@@ -9,6 +9,7 @@
 // second folder beside the test directory lies outside that drive; started
 // there, the tool's current drive is Z: (wine's link to "/").
 
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -432,20 +433,34 @@ TerminalRun run_on_terminal(const std::string& arg, const fs::path& cwd) {
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  // Read until the terminal closes. A wine process started by this run
+  // (a service of the prefix) may keep it open for good, so once the tool
+  // has ended and the terminal has stayed quiet for a while, stop anyway.
+  constexpr int kPollMs = 100;
+  constexpr int kQuietPolls = 50;
   char buf[4096];
+  int ws = 0;
+  bool ended = false;
+  int quiet = 0;
   for (;;) {
-    ssize_t got = read(master, buf, sizeof buf);
-    if (got > 0) {
-      t.screen.append(buf, static_cast<size_t>(got));
-    } else if (got < 0 && errno == EINTR) {
+    pollfd p{master, POLLIN, 0};
+    int ready = poll(&p, 1, kPollMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      if (!ended && waitpid(pid, &ws, WNOHANG) == pid) ended = true;
+      if (ended && ++quiet >= kQuietPolls) break;
       continue;
-    } else {
-      break;  // EIO once the terminal's last user has gone
     }
+    ssize_t got = read(master, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // EIO once the terminal's last user has gone
+    t.screen.append(buf, static_cast<size_t>(got));
+    quiet = 0;
   }
   close(master);
-  int ws = 0;
-  while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+  if (!ended) {
+    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
   }
   t.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   return t;
