@@ -1,11 +1,11 @@
 #include "platform/console-win32.h"
 
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <windows.h>
 
 #include <string>
 
@@ -71,8 +71,7 @@ void Win32Console::write_to_window(std::string_view text) {
   DWORD left = static_cast<DWORD>(wide);
   while (left > 0) {
     DWORD done = 0;
-    if (!WriteConsoleW(static_cast<HANDLE>(window_), p, left, &done, nullptr) || done == 0)
-      return;
+    if (!WriteConsoleW(static_cast<HANDLE>(window_), p, left, &done, nullptr) || done == 0) return;
     p += done;
     left -= done;
   }

@@ -28,8 +28,8 @@ FileIdentity identity_of_handle(HANDLE h) {
 FileIdentity identity_of_path(const char* path) {
   // No access asked for: enough to learn which file it is, and no lock on
   // it; a directory needs backup semantics to be opened at all.
-  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {};
   FileIdentity id = identity_of_handle(h);
   CloseHandle(h);
@@ -64,9 +64,7 @@ bool Win32ArchiveFile::is_same_file(const std::string& path) const {
   return other.known && other.volume == id_.volume && other.index == id_.index;
 }
 
-Win32OutputFile::Win32OutputFile(void* handle) : handle_(handle) {
-  buffer_.reserve(kOutputBuffer);
-}
+Win32OutputFile::Win32OutputFile(void* handle) : handle_(handle) { buffer_.reserve(kOutputBuffer); }
 
 Win32OutputFile::~Win32OutputFile() {
   if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
@@ -76,8 +74,7 @@ bool Win32OutputFile::write_all(const uint8_t* data, size_t n) {
   while (n > 0) {
     DWORD want = static_cast<DWORD>(std::min(n, kMaxTransfer));
     DWORD w = 0;
-    if (!WriteFile(static_cast<HANDLE>(handle_), data, want, &w, nullptr) || w == 0)
-      return false;
+    if (!WriteFile(static_cast<HANDLE>(handle_), data, want, &w, nullptr) || w == 0) return false;
     data += w;
     n -= w;
   }
@@ -85,8 +82,7 @@ bool Win32OutputFile::write_all(const uint8_t* data, size_t n) {
 }
 
 bool Win32OutputFile::flush() {
-  if (!failed_ && !buffer_.empty() && !write_all(buffer_.data(), buffer_.size()))
-    failed_ = true;
+  if (!failed_ && !buffer_.empty() && !write_all(buffer_.data(), buffer_.size())) failed_ = true;
   buffer_.clear();
   return !failed_;
 }

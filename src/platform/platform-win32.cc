@@ -1,6 +1,6 @@
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <direct.h>
+#include <windows.h>
 
 #include "platform/console-win32.h"
 #include "platform/files-win32.h"

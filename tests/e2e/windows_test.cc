@@ -38,7 +38,8 @@ bool windows_mode() {
 }
 
 fs::path wine_prefix() {
-  if (const char* p = std::getenv("WINEPREFIX"); p != nullptr && *p != '\0') return p;
+  if (const char* p = std::getenv("WINEPREFIX"); p != nullptr && *p != '\0')
+    return p;
   if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0')
     return fs::path(h) / ".wine";
   return {};
@@ -69,7 +70,8 @@ Archive make(Kind kind, const std::vector<Entry>& entries) {
 }
 
 std::string lower_first(std::string s) {
-  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  if (!s.empty())
+    s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
   return s;
 }
 
@@ -77,7 +79,8 @@ class DriveTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    if (!windows_mode()) GTEST_SKIP() << "Windows paths only (WMDSPLIT_PATHS=windows)";
+    if (!windows_mode())
+      GTEST_SKIP() << "Windows paths only (WMDSPLIT_PATHS=windows)";
     const fs::path devices = wine_prefix() / "dosdevices";
     if (wine_prefix().empty() || !fs::is_directory(devices))
       GTEST_SKIP() << "no wine prefix with dosdevices/ to map a drive in";
@@ -112,8 +115,8 @@ class DriveTest : public ToolTest {
   // The expected run of argument mode on a complete archive.
   static std::string dialogue(const Archive& a, Kind kind, const Split& s) {
     return banner() + kind_message(kind) +
-           count_line(static_cast<unsigned>(a.start.size())) + progress_header() +
-           s.counters + end_message();
+           count_line(static_cast<unsigned>(a.start.size())) +
+           progress_header() + s.counters + end_message();
   }
 
  private:
@@ -140,14 +143,19 @@ struct DrivePathCase {
 };
 void PrintTo(const DrivePathCase& c, std::ostream* os) { *os << c.arg; }
 
-class DrivePaths : public DriveTest, public ::testing::WithParamInterface<DrivePathCase> {
+class DrivePaths : public DriveTest,
+                   public ::testing::WithParamInterface<DrivePathCase> {
  protected:
   std::string expand(std::string s) const {
     const std::string z = tool_path(root());
     const std::pair<std::string, std::string> keys[] = {
-        {"{zl}", lower_first(z)}, {"{z}", z}, {"{l}", lower_first(drive())}, {"{d}", drive()}};
+        {"{zl}", lower_first(z)},
+        {"{z}", z},
+        {"{l}", lower_first(drive())},
+        {"{d}", drive()}};
     for (const auto& [key, value] : keys) {
-      for (size_t at = s.find(key); at != std::string::npos; at = s.find(key, at + value.size()))
+      for (size_t at = s.find(key); at != std::string::npos;
+           at = s.find(key, at + value.size()))
         s.replace(at, key.size(), value);
     }
     return s;
@@ -169,63 +177,64 @@ TEST_P(DrivePaths, OutputLandsBesideTheArchive) {
   if (!dir.empty()) dir += "/";
   Split s = expected_split(a, c.kind, c.base, dir);
   expect_outcome(r, dialogue(a, c.kind, s), 0, with(before, s.files));
-  EXPECT_TRUE(fs::is_empty(outside())) << "nothing may land where the tool started";
+  EXPECT_TRUE(fs::is_empty(outside()))
+      << "nothing may land where the tool started";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, DrivePaths,
     ::testing::Values(
         // The example table, drive letters mapped onto the test directory.
-        DrivePathCase{"DriveSound12", "SOUND/BGM.WLK", nullptr, "{d}\\SOUND\\BGM.WLK", 12,
-                      Kind::wlk, "SOUND", "BGM"},
-        DrivePathCase{"DriveSound1", "SOUND/BGM.WLK", nullptr, "{d}\\SOUND\\BGM.WLK", 1,
-                      Kind::wlk, "SOUND", "BGM"},
-        DrivePathCase{"DriveVoices30", "DATA/VOICES.DAT", nullptr, "{d}\\DATA\\VOICES.DAT", 30,
-                      Kind::dat, "DATA", "VOICE"},
-        DrivePathCase{"DriveVoices1", "DATA/VOICES.DAT", nullptr, "{d}\\DATA\\VOICES.DAT", 1,
-                      Kind::dat, "DATA", "VOICES"},
-        DrivePathCase{"DriveSoundDat30", "DATA/SOUND.DAT", nullptr, "{d}\\DATA\\SOUND.DAT", 30,
-                      Kind::dat, "DATA", "SOUND"},
-        DrivePathCase{"LowerDriveRoot", "SE.MLK", nullptr, "{l}\\SE.MLK", 40, Kind::mlk, "",
-                      "SE"},
+        DrivePathCase{"DriveSound12", "SOUND/BGM.WLK", nullptr,
+                      "{d}\\SOUND\\BGM.WLK", 12, Kind::wlk, "SOUND", "BGM"},
+        DrivePathCase{"DriveSound1", "SOUND/BGM.WLK", nullptr,
+                      "{d}\\SOUND\\BGM.WLK", 1, Kind::wlk, "SOUND", "BGM"},
+        DrivePathCase{"DriveVoices30", "DATA/VOICES.DAT", nullptr,
+                      "{d}\\DATA\\VOICES.DAT", 30, Kind::dat, "DATA", "VOICE"},
+        DrivePathCase{"DriveVoices1", "DATA/VOICES.DAT", nullptr,
+                      "{d}\\DATA\\VOICES.DAT", 1, Kind::dat, "DATA", "VOICES"},
+        DrivePathCase{"DriveSoundDat30", "DATA/SOUND.DAT", nullptr,
+                      "{d}\\DATA\\SOUND.DAT", 30, Kind::dat, "DATA", "SOUND"},
+        DrivePathCase{"LowerDriveRoot", "SE.MLK", nullptr, "{l}\\SE.MLK", 40,
+                      Kind::mlk, "", "SE"},
         DrivePathCase{"RootPathWithDirectory", "SND/ABCDEFGH.WLK", "work",
                       "\\SND\\ABCDEFGH.WLK", 5, Kind::wlk, "SND", "ABCDE"},
-        DrivePathCase{"RootPathAlone", "ABCDEFGH.WLK", "work", "\\ABCDEFGH.WLK", 1, Kind::wlk,
-                      "", "ABCDEFGH"},
-        DrivePathCase{"RelativeBelowCurrent", "work/SND/BGM.WLK", "work", "SND\\BGM.WLK", 2,
-                      Kind::wlk, "work/SND", "BGM"},
-        DrivePathCase{"NoSeparator", "work/BGM.WLK", "work", "BGM.WLK", 3, Kind::wlk, "work",
-                      "BGM"},
+        DrivePathCase{"RootPathAlone", "ABCDEFGH.WLK", "work", "\\ABCDEFGH.WLK",
+                      1, Kind::wlk, "", "ABCDEFGH"},
+        DrivePathCase{"RelativeBelowCurrent", "work/SND/BGM.WLK", "work",
+                      "SND\\BGM.WLK", 2, Kind::wlk, "work/SND", "BGM"},
+        DrivePathCase{"NoSeparator", "work/BGM.WLK", "work", "BGM.WLK", 3,
+                      Kind::wlk, "work", "BGM"},
         // The drive's root is made current whatever was current on it.
-        DrivePathCase{"DriveRootFromSubdirectory", "BGM.WLK", "work/deep", "{d}\\BGM.WLK", 3,
-                      Kind::wlk, "", "BGM"},
+        DrivePathCase{"DriveRootFromSubdirectory", "BGM.WLK", "work/deep",
+                      "{d}\\BGM.WLK", 3, Kind::wlk, "", "BGM"},
         // Z: is wine's link to "/", the same drive for every test.
-        DrivePathCase{"DriveZ", "SOUND/BGM.WLK", nullptr, "{z}\\SOUND\\BGM.WLK", 4, Kind::wlk,
-                      "SOUND", "BGM"},
-        DrivePathCase{"LowerDriveZ", "SOUND/SE.MLK", nullptr, "{zl}\\SOUND\\SE.MLK", 2, Kind::mlk,
-                      "SOUND", "SE"},
+        DrivePathCase{"DriveZ", "SOUND/BGM.WLK", nullptr, "{z}\\SOUND\\BGM.WLK",
+                      4, Kind::wlk, "SOUND", "BGM"},
+        DrivePathCase{"LowerDriveZ", "SOUND/SE.MLK", nullptr,
+                      "{zl}\\SOUND\\SE.MLK", 2, Kind::mlk, "SOUND", "SE"},
         // '/' separates too, alone or mixed with backslashes.
-        DrivePathCase{"SlashAfterDrive", "SOUND/BGM.WLK", nullptr, "{d}/SOUND/BGM.WLK", 2,
-                      Kind::wlk, "SOUND", "BGM"},
-        DrivePathCase{"MixedSeparators", "A/B/BGM.DAT", nullptr, "{l}\\A/B\\BGM.DAT", 2,
-                      Kind::dat, "A/B", "BGM"},
+        DrivePathCase{"SlashAfterDrive", "SOUND/BGM.WLK", nullptr,
+                      "{d}/SOUND/BGM.WLK", 2, Kind::wlk, "SOUND", "BGM"},
+        DrivePathCase{"MixedSeparators", "A/B/BGM.DAT", nullptr,
+                      "{l}\\A/B\\BGM.DAT", 2, Kind::dat, "A/B", "BGM"},
         // Drive-relative: no separator, so no directory step; the drive
         // prefix stays in the base name and the output names, which reach
         // the current directory of that drive, where the archive lies. Its
         // current directory is its root when the tool starts elsewhere.
-        DrivePathCase{"DriveRelativeFromOtherDrive", "BGM.WLK", nullptr, "{d}BGM.WLK", 3,
-                      Kind::wlk, "", "BGM"},
-        DrivePathCase{"DriveRelativeOnCurrentDrive", "work/BGM.WLK", "work", "{d}BGM.WLK", 3,
-                      Kind::wlk, "work", "BGM"},
-        DrivePathCase{"LowerDriveRelative", "work/BGM.MLK", "work", "{l}BGM.MLK", 1, Kind::mlk,
-                      "work", "BGM"},
+        DrivePathCase{"DriveRelativeFromOtherDrive", "BGM.WLK", nullptr,
+                      "{d}BGM.WLK", 3, Kind::wlk, "", "BGM"},
+        DrivePathCase{"DriveRelativeOnCurrentDrive", "work/BGM.WLK", "work",
+                      "{d}BGM.WLK", 3, Kind::wlk, "work", "BGM"},
+        DrivePathCase{"LowerDriveRelative", "work/BGM.MLK", "work",
+                      "{l}BGM.MLK", 1, Kind::mlk, "work", "BGM"},
         // "Y:SOUNDS.DAT" is 12 bytes: its first five, "Y:SOU", are the base.
-        DrivePathCase{"DriveRelativeCutToFive", "SOUNDS.DAT", nullptr, "{l}SOUNDS.DAT", 2,
-                      Kind::dat, "", "SOU"},
+        DrivePathCase{"DriveRelativeCutToFive", "SOUNDS.DAT", nullptr,
+                      "{l}SOUNDS.DAT", 2, Kind::dat, "", "SOU"},
         // With a directory after the prefix, the directory is taken from the
         // drive's own current directory.
-        DrivePathCase{"DriveRelativeDirectory", "SND/BGM.WLK", nullptr, "{d}SND\\BGM.WLK", 2,
-                      Kind::wlk, "SND", "BGM"}),
+        DrivePathCase{"DriveRelativeDirectory", "SND/BGM.WLK", nullptr,
+                      "{d}SND\\BGM.WLK", 2, Kind::wlk, "SND", "BGM"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // Every byte 0x5C is a backslash, the second byte of a double-byte
@@ -246,9 +255,11 @@ class ShiftJisPaths : public DrivePaths {
     if (IsSkipped()) return;
     locales_ = root().string() + "-locale";
     fs::create_directories(locales_);
-    const std::string make = "localedef -i ja_JP -f UTF-8 '" + locales_.string() +
+    const std::string make = "localedef -i ja_JP -f UTF-8 '" +
+                             locales_.string() +
                              "/ja_JP.UTF-8' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0) << "localedef could not make ja_JP.UTF-8";
+    ASSERT_EQ(std::system(make.c_str()), 0)
+        << "localedef could not make ja_JP.UTF-8";
     saved_ = {{"LOCPATH", std::nullopt}, {"LC_ALL", std::nullopt}};
     for (auto& [name, value] : saved_) {
       const char* v = std::getenv(name.c_str());
@@ -289,19 +300,22 @@ TEST_P(ShiftJisPaths, TrailByteSeparates) {
   if (!dir.empty()) dir += "/";
   Split s = expected_split(a, c.kind, c.base, dir);
   expect_outcome(r, dialogue(a, c.kind, s), 0, with(before, s.files));
-  EXPECT_TRUE(fs::is_empty(outside())) << "nothing may land where the tool started";
+  EXPECT_TRUE(fs::is_empty(outside()))
+      << "nothing may land where the tool started";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, ShiftJisPaths,
     ::testing::Values(
-        DrivePathCase{"NameAfterTrailByte", "ソBGM.WLK", nullptr, "{d}\\ソBGM.WLK", 3,
-                      Kind::wlk, "", "BGM"},
-        DrivePathCase{"NothingAfterTrailByte", "ソ.WLK", nullptr, "{d}\\ソ.WLK", 2, Kind::wlk,
-                      "", ""},
-        DrivePathCase{"NoDrive", "work/ソ.MLK", "work", "ソ.MLK", 2, Kind::mlk, "work", ""},
+        DrivePathCase{"NameAfterTrailByte", "ソBGM.WLK", nullptr,
+                      "{d}\\ソBGM.WLK", 3, Kind::wlk, "", "BGM"},
+        DrivePathCase{"NothingAfterTrailByte", "ソ.WLK", nullptr, "{d}\\ソ.WLK",
+                      2, Kind::wlk, "", ""},
+        DrivePathCase{"NoDrive", "work/ソ.MLK", "work", "ソ.MLK", 2, Kind::mlk,
+                      "work", ""},
         // A drive-relative name that would otherwise hold no separator.
-        DrivePathCase{"DriveRelative", "ソ.DAT", nullptr, "{l}ソ.DAT", 2, Kind::dat, "", ""}),
+        DrivePathCase{"DriveRelative", "ソ.DAT", nullptr, "{l}ソ.DAT", 2,
+                      Kind::dat, "", ""}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // Interactive mode never changes directory or drive: a path on another
@@ -311,12 +325,14 @@ TEST_F(DriveTest, InteractivePathOnAnotherDriveWritesWhereStarted) {
   put("SOUND/BGM.WLK", a.bytes);
   Tree before = snapshot(root());
 
-  RunResult r = run_typed(lower_first(drive()) + "\\SOUND\\BGM.WLK\nBG\n", outside());
+  RunResult r =
+      run_typed(lower_first(drive()) + "\\SOUND\\BGM.WLK\nBG\n", outside());
 
   Split s = expected_split(a, Kind::wlk, "BG");
   expect_run(r,
              banner() + text::path_prompt() + text::kind_wlk() + count_line(2) +
-                 text::base_prompt() + progress_header() + s.counters + end_message(),
+                 text::base_prompt() + progress_header() + s.counters +
+                 end_message(),
              0);
   EXPECT_PRED_FORMAT2(same_tree, before, snapshot(root()));
   EXPECT_PRED_FORMAT2(same_tree, s.files, snapshot(outside()));
@@ -361,26 +377,31 @@ TEST_P(CaseInsensitive, OwnArchiveIsNeverEmptied) {
 
   Split s = expected_split(a, c.kind, c.base);
   Tree written;
-  for (unsigned i = 0; i < c.done; ++i) written[s.names[i]] = s.files.at(s.names[i]);
+  for (unsigned i = 0; i < c.done; ++i)
+    written[s.names[i]] = s.files.at(s.names[i]);
   expect_outcome(r,
-                 head + kind_message(c.kind) + count_line(static_cast<unsigned>(c.entries)) +
-                     prompt + progress_header() + counters_upto(c.done) + text::cant_create(),
+                 head + kind_message(c.kind) +
+                     count_line(static_cast<unsigned>(c.entries)) + prompt +
+                     progress_header() + counters_upto(c.done) +
+                     text::cant_create(),
                  255, with(before, written));
   EXPECT_EQ(read_file(root() / c.archive), a.bytes) << "archive changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, CaseInsensitive,
-    ::testing::Values(
-        CaseCollision{"OneEntryWlk", "VOICE.WAV", "VOICE.WAV", nullptr, Kind::wlk, 1, 0,
-                      "VOICE"},
-        CaseCollision{"OneEntryMlk", "SONG.MID", "SONG.MID", nullptr, Kind::mlk, 1, 0, "SONG"},
-        CaseCollision{"NamedInOtherCase", "Voice.Wav", "vOICE.wAV", nullptr, Kind::wlk, 1, 0,
-                      "vOICE"},
-        CaseCollision{"SecondOutputOfThree", "X001.WAV", nullptr, "X001.WAV\nx\n", Kind::wlk, 3,
-                      1, "x"},
-        CaseCollision{"TypedBaseName", "VOICE.WAV", nullptr, "VOICE.WAV voice\n", Kind::wlk, 1,
-                      0, "voice"}),
+    ::testing::Values(CaseCollision{"OneEntryWlk", "VOICE.WAV", "VOICE.WAV",
+                                    nullptr, Kind::wlk, 1, 0, "VOICE"},
+                      CaseCollision{"OneEntryMlk", "SONG.MID", "SONG.MID",
+                                    nullptr, Kind::mlk, 1, 0, "SONG"},
+                      CaseCollision{"NamedInOtherCase", "Voice.Wav",
+                                    "vOICE.wAV", nullptr, Kind::wlk, 1, 0,
+                                    "vOICE"},
+                      CaseCollision{"SecondOutputOfThree", "X001.WAV", nullptr,
+                                    "X001.WAV\nx\n", Kind::wlk, 3, 1, "x"},
+                      CaseCollision{"TypedBaseName", "VOICE.WAV", nullptr,
+                                    "VOICE.WAV voice\n", Kind::wlk, 1, 0,
+                                    "voice"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // Any other file whose name differs only in case is replaced, and keeps the
@@ -472,7 +493,9 @@ std::string plain_text(const std::string& screen) {
   for (size_t i = 0; i < screen.size(); ++i) {
     if (screen[i] == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
       i += 2;
-      while (i < screen.size() && !std::isalpha(static_cast<unsigned char>(screen[i]))) ++i;
+      while (i < screen.size() &&
+             !std::isalpha(static_cast<unsigned char>(screen[i])))
+        ++i;
       continue;
     }
     if (screen[i] != '\r') s += screen[i];
@@ -481,7 +504,8 @@ std::string plain_text(const std::string& screen) {
 }
 
 TEST_F(DriveTest, ConsoleWindowShowsTextsAsCharacters) {
-  if (std::getenv("WMDSPLIT_COMMAND") == nullptr) GTEST_SKIP() << "no command to run";
+  if (std::getenv("WMDSPLIT_COMMAND") == nullptr)
+    GTEST_SKIP() << "no command to run";
   Archive a = make_wlk(some_entries(3, 41));
   put("SOUND/BGM.WLK", a.bytes);
   Tree before = snapshot(root());
@@ -489,9 +513,10 @@ TEST_F(DriveTest, ConsoleWindowShowsTextsAsCharacters) {
   TerminalRun t = run_on_terminal(drive() + "\\SOUND\\BGM.WLK", outside());
 
   const std::string shown = plain_text(t.screen);
-  for (const char* utf8 : {" VORNTAL WLK/MLK/DATファイル 分割ツール  Ver. 1.10",
-                           "wlk形式と判断されました。", "ファイル数： 3", " 処理済ファイル数：",
-                           "   3", "処理は終了しました。"}) {
+  for (const char* utf8 :
+       {" VORNTAL WLK/MLK/DATファイル 分割ツール  Ver. 1.10",
+        "wlk形式と判断されました。", "ファイル数： 3", " 処理済ファイル数：",
+        "   3", "処理は終了しました。"}) {
     EXPECT_NE(shown.find(utf8), std::string::npos)
         << "missing: " << utf8 << "\n  shown: " << escape(shown);
   }
