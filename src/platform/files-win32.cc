@@ -23,8 +23,8 @@ FileIdentity identity_of_handle(HANDLE h) {
   return id;
 }
 
-}  // namespace
-
+// The identity of the file that path names, without opening it for reading
+// or writing; unknown when there is no such file.
 FileIdentity identity_of_path(const char* path) {
   // No access asked for: enough to learn which file it is, and no lock on
   // it; a directory needs backup semantics to be opened at all.
@@ -35,6 +35,8 @@ FileIdentity identity_of_path(const char* path) {
   CloseHandle(h);
   return id;
 }
+
+}  // namespace
 
 Win32ArchiveFile::Win32ArchiveFile(void* handle)
     : handle_(handle), id_(identity_of_handle(static_cast<HANDLE>(handle))) {}

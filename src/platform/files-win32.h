@@ -15,10 +15,6 @@ struct FileIdentity {
   bool known = false;
 };
 
-// The identity of the file that path names, without opening it for reading
-// or writing; unknown when there is no such file.
-FileIdentity identity_of_path(const char* path);
-
 class Win32ArchiveFile : public ArchiveFile {
  public:
   // Takes ownership of handle, a file open for reading.
