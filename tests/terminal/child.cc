@@ -20,8 +20,10 @@ namespace term {
 
 namespace {
 
-bool is_locale_variable(const char* entry) {
-  return strncmp(entry, "LANG=", 5) == 0 ||
+// The locale variables, and TMUX: a test run from inside tmux must still
+// start servers of its own.
+bool is_dropped(const char* entry) {
+  return strncmp(entry, "TMUX=", 5) == 0 || strncmp(entry, "LANG=", 5) == 0 ||
          strncmp(entry, "LANGUAGE=", 9) == 0 ||
          strncmp(entry, "LOCPATH=", 8) == 0 || strncmp(entry, "LC_", 3) == 0;
 }
@@ -29,7 +31,7 @@ bool is_locale_variable(const char* entry) {
 std::vector<std::string> child_environment(const Env& env) {
   std::vector<std::string> out;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (!is_locale_variable(*e)) out.emplace_back(*e);
+    if (!is_dropped(*e)) out.emplace_back(*e);
   }
   for (const auto& [name, value] : env) out.push_back(name + "=" + value);
   return out;

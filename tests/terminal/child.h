@@ -12,9 +12,9 @@ namespace term {
 
 namespace fs = std::filesystem;
 
-// Locale variables to give a child: name and value. Every LANG, LANGUAGE
-// and LC_* variable of the test's own environment is dropped first, so that
-// only these decide the child's locale.
+// Locale variables to give a child: name and value. Every LANG, LANGUAGE,
+// LOCPATH and LC_* variable of the test's own environment is dropped first,
+// so that only these decide the child's locale.
 using Env = std::vector<std::pair<std::string, std::string>>;
 
 struct Outcome {
