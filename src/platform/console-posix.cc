@@ -1,22 +1,54 @@
 #include "platform/console-posix.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace wmd {
 
+namespace {
+
+// The character set of the user's locale. The tool itself goes on in the C
+// locale, so that nothing else it does depends on the environment.
+std::string locale_codeset() {
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  std::string codeset;
+  if (setlocale(LC_CTYPE, "") != nullptr) codeset = nl_langinfo(CODESET);
+  setlocale(LC_CTYPE, saved.c_str());
+  return codeset;
+}
+
+// A converter for the terminal, or null when its locale already is Shift
+// JIS or names no codeset at all.
+std::unique_ptr<CharsetConverter> terminal_charset() {
+  const std::string codeset = locale_codeset();
+  if (codeset.empty() || is_shift_jis_codeset(codeset)) return nullptr;
+  return std::make_unique<CharsetConverter>(codeset);
+}
+
+void put(std::string_view bytes) { fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+}  // namespace
+
 PosixConsole::PosixConsole() : terminal_(isatty(STDOUT_FILENO) == 1) {
-  if (terminal_) setvbuf(stdout, nullptr, _IONBF, 0);
+  if (!terminal_) return;
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  charset_ = terminal_charset();
 }
 
 void PosixConsole::clear_screen() {
   // There is no command interpreter to ask; a terminal understands the
   // escape sequence, and into a pipe or file nothing is written at all.
-  if (terminal_) write("\x1b[H\x1b[2J");
+  if (terminal_) put("\x1b[H\x1b[2J");
 }
 
 void PosixConsole::write(std::string_view text) {
-  fwrite(text.data(), 1, text.size(), stdout);
+  // One write per text, so that a counter shows whole and at once.
+  put(charset_ ? charset_->convert(text) : text);
 }
 
 int PosixConsole::read_byte() {

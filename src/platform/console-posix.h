@@ -1,12 +1,17 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/platform.h"
+#include "platform/terminal_charset-posix.h"
 
 namespace wmd {
 
 // Standard output through stdio: unbuffered on a terminal, so that every
 // text (the progress counter above all) shows the moment it is written;
-// fully buffered into pipes and files.
+// fully buffered into pipes and files. On a terminal whose locale is not
+// Shift JIS the texts are converted to the locale's codeset; pipes and files
+// get the Shift JIS bytes unchanged.
 class PosixConsole : public Console {
  public:
   PosixConsole();
@@ -18,6 +23,8 @@ class PosixConsole : public Console {
 
  private:
   bool terminal_;
+  // Null when the texts go out as they are.
+  std::unique_ptr<CharsetConverter> charset_;
 };
 
 }  // namespace wmd

@@ -1,0 +1,190 @@
+// The conversion of console texts for terminals: which locales need it, that
+// every text of the tool comes out as its Japanese wording, and that a text
+// the converter can't handle goes out as the very bytes it was.
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/terminal_charset-posix.h"
+#include "run/messages.h"
+
+namespace {
+
+struct CodesetCase {
+  const char* name;
+  bool shift_jis;
+};
+
+std::ostream& operator<<(std::ostream& os, const CodesetCase& c) {
+  return os << '"' << c.name << '"';
+}
+
+class CodesetNames : public ::testing::TestWithParam<CodesetCase> {};
+
+TEST_P(CodesetNames, ShiftJisInAnySpelling) {
+  EXPECT_EQ(wmd::is_shift_jis_codeset(GetParam().name), GetParam().shift_jis)
+      << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, CodesetNames,
+    ::testing::Values(
+        CodesetCase{"SHIFT_JIS", true}, CodesetCase{"Shift_JIS", true},
+        CodesetCase{"shift-jis", true}, CodesetCase{"SHIFTJIS", true},
+        CodesetCase{"SJIS", true}, CodesetCase{"s-jis", true},
+        CodesetCase{"CP932", true}, CodesetCase{"cp_932", true},
+        CodesetCase{"WINDOWS-31J", true},
+        // Near misses and the codesets of everyday locales.
+        CodesetCase{"UTF-8", false}, CodesetCase{"EUC-JP", false},
+        CodesetCase{"ANSI_X3.4-1968", false}, CodesetCase{"ISO-8859-1", false},
+        CodesetCase{"CP936", false}, CodesetCase{"SHIFT_JISX0213", false},
+        CodesetCase{"SJIS-OPEN", false}, CodesetCase{"CP9320", false},
+        CodesetCase{"", false}));
+
+// Every compiled text with the wording that stands above it in the source.
+struct Wording {
+  std::string name, utf8;
+};
+
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char c = s[++i];
+      out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<Wording> wordings() {
+  std::ifstream file(WMDSPLIT_SOURCE_DIR "/src/run/messages.h");
+  std::stringstream source;
+  source << file.rdbuf();
+  const std::string text = source.str();
+  static const std::regex entry(
+      R"re(// "(.*)"\ninline constexpr char (\w+)\[\])re");
+  std::vector<Wording> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), entry), end;
+       it != end; ++it) {
+    found.push_back({(*it)[2].str(), unescape((*it)[1].str())});
+  }
+  return found;
+}
+
+#define TEXT(name) {#name, wmd::text::name}
+const std::vector<std::pair<std::string, std::string>> kCompiled = {
+    TEXT(kBanner),          TEXT(kPathPrompt),      TEXT(kNotFound),
+    TEXT(kCountLine),       TEXT(kSinglePrompt1),   TEXT(kSinglePrompt2),
+    TEXT(kBasePrompt),      TEXT(kProgressCaption), TEXT(kProgressLine),
+    TEXT(kProgressCounter), TEXT(kEndMessage),      TEXT(kKindWlkLower),
+    TEXT(kKindWlkUpper),    TEXT(kKindMlkLower),    TEXT(kKindMlkUpper),
+    TEXT(kKindDatLower),    TEXT(kKindDatUpper),    TEXT(kUnknownKind),
+    TEXT(kCannotCreate),
+};
+#undef TEXT
+
+TEST(TerminalText, EveryConsoleTextReadsAsItsWordingInUtf8) {
+  const std::vector<Wording> all = wordings();
+  ASSERT_EQ(all.size(), kCompiled.size()) << "texts and wordings out of step";
+  wmd::CharsetConverter utf8("UTF-8");
+  ASSERT_TRUE(utf8.usable());
+  for (const auto& [name, bytes] : kCompiled) {
+    std::string wording;
+    for (const auto& w : all) {
+      if (w.name == name) wording = w.utf8;
+    }
+    EXPECT_EQ(std::string(utf8.convert(bytes)), wording) << name;
+  }
+}
+
+struct FallbackCase {
+  const char* label;
+  const char* codeset;
+  std::string text;
+};
+
+std::ostream& operator<<(std::ostream& os, const FallbackCase& c) {
+  return os << c.label;
+}
+
+class Unconvertible : public ::testing::TestWithParam<FallbackCase> {};
+
+// The text goes out unchanged, and the converter is fit for the next text.
+TEST_P(Unconvertible, GoesOutAsItsOwnBytes) {
+  const auto& c = GetParam();
+  wmd::CharsetConverter conv(c.codeset);
+  EXPECT_EQ(std::string(conv.convert(c.text)), c.text) << c.label;
+  if (conv.usable()) {
+    EXPECT_EQ(std::string(conv.convert("   12\r")), "   12\r") << c.label;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, Unconvertible,
+    ::testing::Values(
+        FallbackCase{"codeset unknown to iconv", "NO-SUCH-CODESET",
+                     wmd::text::kNotFound},
+        FallbackCase{"Japanese on an ASCII terminal", "ANSI_X3.4-1968",
+                     wmd::text::kEndMessage},
+        FallbackCase{"Japanese on a Latin-1 terminal", "ISO-8859-1",
+                     wmd::text::kBanner},
+        FallbackCase{"lead byte cut off at the end", "UTF-8",
+                     std::string("abc\x83")},
+        FallbackCase{"lead byte before a line feed", "UTF-8",
+                     std::string("\x83\n")},
+        FallbackCase{"unassigned double-byte code", "UTF-8",
+                     std::string("\x82\xA0\x85\x40")},
+        FallbackCase{"byte that begins no character", "UTF-8",
+                     std::string("\xA0 x")}));
+
+TEST(TerminalText, UnknownCodesetLeavesTheConverterUnusable) {
+  EXPECT_FALSE(wmd::CharsetConverter("NO-SUCH-CODESET").usable());
+  EXPECT_TRUE(wmd::CharsetConverter("EUC-JP").usable());
+}
+
+TEST(TerminalText, AnEmptyTextStaysEmpty) {
+  wmd::CharsetConverter utf8("UTF-8");
+  EXPECT_EQ(utf8.convert(""), "");
+}
+
+// Half-width katakana grow from one byte to three: a long run of them must
+// come out whole.
+TEST(TerminalText, TextsThatGrowComeOutWhole) {
+  wmd::CharsetConverter utf8("UTF-8");
+  std::string kana, expected;
+  for (int i = 0; i < 300; ++i) {
+    kana += "\xB1";
+    expected += "ｱ";
+  }
+  EXPECT_EQ(std::string(utf8.convert(kana)), expected);
+}
+
+// A stateful codeset is back in its initial state at the end of every text,
+// so the next text (a bare counter, say) reads as ASCII.
+TEST(TerminalText, StatefulCodesetEndsEachTextInAscii) {
+  wmd::CharsetConverter jis("ISO-2022-JP");
+  ASSERT_TRUE(jis.usable());
+  const std::string failure(jis.convert(wmd::text::kNotFound));
+  ASSERT_GE(failure.size(), 3u);
+  EXPECT_EQ(failure.substr(failure.size() - 3), "\x1b(B");
+  EXPECT_EQ(std::string(jis.convert("   7\r")), "   7\r");
+}
+
+// A text given up half way leaves no shift state behind: the next text
+// announces its own double-byte characters again.
+TEST(TerminalText, StatefulCodesetStartsAfreshAfterAFailure) {
+  wmd::CharsetConverter jis("ISO-2022-JP");
+  ASSERT_TRUE(jis.usable());
+  const std::string broken = "\x82\xA0\x85\x40";
+  EXPECT_EQ(std::string(jis.convert(broken)), broken);
+  EXPECT_EQ(std::string(jis.convert(wmd::text::kNotFound)).substr(0, 3), "\x1b$B");
+}
+
+}  // namespace
