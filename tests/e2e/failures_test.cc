@@ -294,6 +294,8 @@ class WriteFails : public ToolTest,
                    public ::testing::WithParamInterface<WriteFailCase> {};
 
 TEST_P(WriteFails, IncompleteFileRemovedAndRunEnds) {
+  // Windows can write into a link to a device but not delete the link.
+  if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
   const auto& c = GetParam();
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   Archive a = make(c.kind, entries(c.entries, 50, c.entry_size));
@@ -328,6 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A DAT entry of length 0 still writes its 44-byte header, which fails too.
 TEST_F(ToolTest, WriteFailsForHeaderOfEmptyDatEntry) {
+  // Windows can write into a link to a device but not delete the link.
+  if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::vector<Entry> v(2);
   v[1].data = pattern(4, 9);

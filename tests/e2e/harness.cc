@@ -158,6 +158,8 @@ RunResult run_tool(const std::vector<std::string>& args,
   return r;
 }
 
+bool windows_tool() { return env_is("WMDSPLIT_PATHS", "windows"); }
+
 std::string tool_path(const fs::path& p) {
   std::string s = p.string();
   if (!env_is("WMDSPLIT_PATHS", "windows")) return s;

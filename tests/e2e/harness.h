@@ -41,6 +41,9 @@ RunResult run_tool(const std::vector<std::string>& args,
 // its separators turned.
 std::string tool_path(const fs::path& p);
 
+// True when the tool under test is the Windows build (WMDSPLIT_PATHS=windows).
+bool windows_tool();
+
 // Expected console text: `utf8` (Japanese written as UTF-8 in the test
 // source) converted to Shift JIS (CP932) by iconv, and every "\n" turned into
 // "\r\n" when WMDSPLIT_NEWLINE=crlf.
