@@ -4,10 +4,15 @@
 
 #include "platform/console-posix.h"
 #include "platform/files-posix.h"
+#include "platform/kernel_copy-posix.h"
 
 namespace wmd {
 
 namespace {
+
+// Below this an entry leaves with its header in one write, which is
+// cheaper than a write for the header and a kernel copy for the data.
+constexpr uint32_t kKernelCopyMin = 0;
 
 class PosixPlatform : public Platform {
  public:
@@ -44,6 +49,24 @@ class PosixPlatform : public Platform {
   }
 
   void select_drive(unsigned char) override {}
+
+#ifndef WMDSPLIT_NO_KERNEL_COPY
+  // The entry's bytes go from file to file inside the kernel, as cp does;
+  // what the kernel doesn't move (the 0xFF beyond the archive's end, or all
+  // of it where the kernel refuses) goes through the block loop.
+  bool copy_data(ArchiveFile& archive, uint64_t start, uint32_t length,
+                 OutputFile& out) override {
+    auto* from = dynamic_cast<PosixArchiveFile*>(&archive);
+    auto* to = dynamic_cast<PosixOutputFile*>(&out);
+    if (from == nullptr || to == nullptr || length < kKernelCopyMin)
+      return Platform::copy_data(archive, start, length, out);
+    // The header still sits in the output's buffer and must land first.
+    if (!to->flush()) return false;
+    uint64_t moved = kernel_copy(from->fd(), start, length, to->fd());
+    return Platform::copy_data(archive, start + moved,
+                               static_cast<uint32_t>(length - moved), out);
+  }
+#endif
 
  private:
   PosixConsole console_;
