@@ -1,0 +1,21 @@
+# The tool once more, with the in-kernel copy compiled out, so that the whole
+# end-to-end suite also runs over the block loop that the kernel path falls
+# back to. Test-only: the shipped tool has no switch for it.
+if(NOT WIN32 AND TARGET e2e_tests)
+  get_target_property(core_sources wmdsplit_core SOURCES)
+  set(block_loop_sources ${PROJECT_SOURCE_DIR}/src/main.cc)
+  foreach(src IN LISTS core_sources)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${PROJECT_SOURCE_DIR}/${src}")
+    endif()
+    list(APPEND block_loop_sources "${src}")
+  endforeach()
+  add_executable(wmdsplit_block_loop ${block_loop_sources})
+  target_include_directories(wmdsplit_block_loop PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(wmdsplit_block_loop PRIVATE WMDSPLIT_NO_KERNEL_COPY)
+  target_compile_options(wmdsplit_block_loop PRIVATE
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion>)
+  add_dependencies(e2e_tests wmdsplit_block_loop)
+  gtest_discover_tests(e2e_tests TEST_PREFIX "e2e-block-loop." DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "WMDSPLIT_COMMAND=$<TARGET_FILE:wmdsplit_block_loop>")
+endif()
