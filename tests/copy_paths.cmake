@@ -19,3 +19,11 @@ if(NOT WIN32 AND TARGET e2e_tests)
   gtest_discover_tests(e2e_tests TEST_PREFIX "e2e-block-loop." DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "WMDSPLIT_COMMAND=$<TARGET_FILE:wmdsplit_block_loop>")
 endif()
+
+# The POSIX copy paths on real files, beside the archive, across file
+# systems and into devices that refuse the in-kernel copy.
+if(NOT WIN32)
+  add_executable(copy_path_tests ${CMAKE_CURRENT_SOURCE_DIR}/copy/copy_paths_test.cc)
+  target_link_libraries(copy_path_tests PRIVATE wmdsplit_core GTest::gtest_main)
+  gtest_discover_tests(copy_path_tests TEST_PREFIX "copy." DISCOVERY_MODE PRE_TEST)
+endif()
