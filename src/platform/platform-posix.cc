@@ -5,14 +5,15 @@
 #include "platform/console-posix.h"
 #include "platform/files-posix.h"
 #include "platform/kernel_copy-posix.h"
+#include "platform/page_copy-posix.h"
 
 namespace wmd {
 
 namespace {
 
-// Below this an entry leaves with its header in one write, which is
-// cheaper than a write for the header and a kernel copy for the data.
-constexpr uint32_t kKernelCopyMin = 0;
+// Below this an entry leaves with its header in one write from the output's
+// buffer, which is cheaper than a write for the header and one for the data.
+constexpr uint32_t kDirectCopyMin = 64 * 1024;
 
 class PosixPlatform : public Platform {
  public:
@@ -51,18 +52,26 @@ class PosixPlatform : public Platform {
   void select_drive(unsigned char) override {}
 
 #ifndef WMDSPLIT_NO_KERNEL_COPY
-  // The entry's bytes go from file to file inside the kernel, as cp does;
-  // what the kernel doesn't move (the 0xFF beyond the archive's end, or all
-  // of it where the kernel refuses) goes through the block loop.
+  // Large entries go from file to file inside the kernel, as cp does, or
+  // through one well-placed buffer where the kernel's copy would split
+  // pages; what neither moves (the 0xFF beyond the archive's end, or all of
+  // it after an error) goes through the block loop.
   bool copy_data(ArchiveFile& archive, uint64_t start, uint32_t length,
                  OutputFile& out) override {
     auto* from = dynamic_cast<PosixArchiveFile*>(&archive);
     auto* to = dynamic_cast<PosixOutputFile*>(&out);
-    if (from == nullptr || to == nullptr || length < kKernelCopyMin)
+    if (from == nullptr || to == nullptr || length < kDirectCopyMin)
       return Platform::copy_data(archive, start, length, out);
     // The header still sits in the output's buffer and must land first.
     if (!to->flush()) return false;
-    uint64_t moved = kernel_copy(from->fd(), start, length, to->fd());
+    off_t pos = lseek(to->fd(), 0, SEEK_CUR);
+    uint64_t moved = 0;
+    if (pos < 0)
+      moved = 0;
+    else if (pages_.congruent(start, static_cast<uint64_t>(pos)))
+      moved = kernel_copy(from->fd(), start, length, to->fd());
+    else
+      moved = pages_.copy(from->fd(), start, length, to->fd(), static_cast<uint64_t>(pos));
     return Platform::copy_data(archive, start + moved,
                                static_cast<uint32_t>(length - moved), out);
   }
@@ -70,6 +79,9 @@ class PosixPlatform : public Platform {
 
  private:
   PosixConsole console_;
+#ifndef WMDSPLIT_NO_KERNEL_COPY
+  PageCopy pages_;
+#endif
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "platform/files-posix.h"
 #include "platform/kernel_copy-posix.h"
+#include "platform/page_copy-posix.h"
 #include "platform/platform.h"
 
 namespace wmd {
@@ -63,19 +65,39 @@ bool same_device(const fs::path& a, const fs::path& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
-constexpr size_t kArchiveSize = 300000;
+// More than one window of the buffered path, and not a whole number of pages.
+constexpr size_t kArchiveSize = 3 * 1024 * 1024 + 1000;
+// Its length puts the data at offset 23 of the output.
 const std::string kHeader = "RIFF-header-stand-in\x0A\x0D\x1A";
+constexpr uint64_t kPage = 4096;
+constexpr uint64_t kLastPage = kArchiveSize / kPage * kPage;
 
 struct Span {
   uint64_t start;
   uint32_t length;
 };
 
-// Around the archive's end, across block sizes, beyond the end, empty.
+// Small entries (the block loop), large ones whose data sits at the same
+// place within a page as in the output (the kernel copy) or elsewhere, a
+// few bytes off either way (the buffered copy), and all of them near,
+// across and beyond the archive's end.
 const Span kSpans[] = {
-    {0, 0},          {0, 1},           {17, 4096},       {0, kArchiveSize},
-    {1, 131073},     {299990, 10},     {299990, 300},    {150000, 200000},
-    {kArchiveSize, 5}, {5000000, 70000}, {123, 262145},
+    {0, 0},
+    {0, 1},
+    {17, 4096},
+    {kArchiveSize - 10, 300},
+    {23, 200000},
+    {23 + 3 * kPage, 1572864},
+    {kLastPage + 23 - kPage, 100000},
+    {kLastPage + 23, 100000},
+    {0, kArchiveSize},
+    {1, 1048577},
+    {19, 70000},
+    {27, 70000},
+    {kPage - 1, 2 * 1048576},
+    {kArchiveSize - 10, 70000},
+    {kArchiveSize, 70000},
+    {5000000, 70000},
 };
 
 class CopyPaths : public ::testing::Test {
@@ -153,7 +175,7 @@ TEST_F(CopyPaths, KernelCopyStopsAtTheArchivesEnd) {
     uint64_t start, length, moved;
   } cases[] = {{0, kArchiveSize, kArchiveSize},
                {1000, 4096, 4096},
-               {299000, 5000, 1000},
+               {kArchiveSize - 1000, 5000, 1000},
                {kArchiveSize, 10, 0},
                {kArchiveSize + 1, 10, 0}};
   for (const Case& c : cases) {
@@ -179,6 +201,31 @@ TEST_F(CopyPaths, KernelCopyRefusesADeviceAndMovesNothing) {
   EXPECT_EQ(kernel_copy(from, 0, 4096, to), 0u);
   close(from);
   close(to);
+}
+
+// The buffered copy, wherever its source and destination stand within a
+// page, must move the same bytes, up to the archive's end.
+TEST_F(CopyPaths, BufferedCopyMovesEveryByteUpToTheEnd) {
+  struct Case {
+    uint64_t start, length, head;
+  } cases[] = {{0, 70000, 44},          {772, 4194304, 44},  {40, 1048576 + 9, 44},
+               {48, 300000, 44},        {4095, 2100000, 1},  {10, 70000, 4100},
+               {kArchiveSize - 5000, 70000, 44}, {kArchiveSize + 3, 10, 44}};
+  PageCopy pages;
+  for (const Case& c : cases) {
+    int from = open((dir_ / "A.DAT").c_str(), O_RDONLY);
+    int to = open((dir_ / "P.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(from, 0);
+    ASSERT_GE(to, 0);
+    std::string head(c.head, 'h');
+    ASSERT_EQ(write(to, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    uint64_t want = c.start >= kArchiveSize ? 0 : std::min(c.length, kArchiveSize - c.start);
+    EXPECT_EQ(pages.copy(from, c.start, c.length, to, c.head), want) << "start " << c.start;
+    close(from);
+    close(to);
+    EXPECT_TRUE(read_file(dir_ / "P.bin") == head + expected(archive_, c.start, want))
+        << "start " << c.start;
+  }
 }
 
 }  // namespace
