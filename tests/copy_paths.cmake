@@ -1,4 +1,4 @@
-# The tool once more, with the in-kernel copy compiled out, so that the whole
+# The tool once more, with the POSIX fast paths compiled out, so that the whole
 # end-to-end suite also runs over the block loop that the kernel path falls
 # back to. Test-only: the shipped tool has no switch for it.
 if(NOT WIN32 AND TARGET e2e_tests)
@@ -12,7 +12,7 @@ if(NOT WIN32 AND TARGET e2e_tests)
   endforeach()
   add_executable(wmdsplit_block_loop ${block_loop_sources})
   target_include_directories(wmdsplit_block_loop PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_compile_definitions(wmdsplit_block_loop PRIVATE WMDSPLIT_NO_KERNEL_COPY)
+  target_compile_definitions(wmdsplit_block_loop PRIVATE WMDSPLIT_BLOCK_LOOP_ONLY)
   target_compile_options(wmdsplit_block_loop PRIVATE
     $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion>)
   add_dependencies(e2e_tests wmdsplit_block_loop)

@@ -45,6 +45,7 @@ uint8_t* PageCopy::place(uint64_t start, uint64_t to_pos) {
 
 uint64_t PageCopy::copy(int from_fd, uint64_t start, uint64_t length, int to_fd,
                         uint64_t to_pos) {
+  if (length == 0) return 0;
   uint8_t* buf = place(start, to_pos);
   uint64_t done = 0;
   while (done < length) {

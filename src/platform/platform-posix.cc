@@ -51,11 +51,11 @@ class PosixPlatform : public Platform {
 
   void select_drive(unsigned char) override {}
 
-#ifndef WMDSPLIT_NO_KERNEL_COPY
+#ifndef WMDSPLIT_BLOCK_LOOP_ONLY
   // Large entries go from file to file inside the kernel, as cp does, or
   // through one well-placed buffer where the kernel's copy would split
-  // pages; what neither moves (the 0xFF beyond the archive's end, or all of
-  // it after an error) goes through the block loop.
+  // pages or is refused; what neither moves (the 0xFF beyond the archive's
+  // end, or the rest after an error) goes through the block loop.
   bool copy_data(ArchiveFile& archive, uint64_t start, uint32_t length,
                  OutputFile& out) override {
     auto* from = dynamic_cast<PosixArchiveFile*>(&archive);
@@ -66,12 +66,13 @@ class PosixPlatform : public Platform {
     if (!to->flush()) return false;
     off_t pos = lseek(to->fd(), 0, SEEK_CUR);
     uint64_t moved = 0;
-    if (pos < 0)
-      moved = 0;
-    else if (pages_.congruent(start, static_cast<uint64_t>(pos)))
-      moved = kernel_copy(from->fd(), start, length, to->fd());
-    else
-      moved = pages_.copy(from->fd(), start, length, to->fd(), static_cast<uint64_t>(pos));
+    if (pos >= 0) {
+      const uint64_t at = static_cast<uint64_t>(pos);
+      if (pages_.congruent(start, at)) moved = kernel_copy(from->fd(), start, length, to->fd());
+      // Whatever the kernel refused (another file system, say) still goes
+      // through the buffer; at the archive's end this reads nothing.
+      moved += pages_.copy(from->fd(), start + moved, length - moved, to->fd(), at + moved);
+    }
     return Platform::copy_data(archive, start + moved,
                                static_cast<uint32_t>(length - moved), out);
   }
@@ -79,7 +80,7 @@ class PosixPlatform : public Platform {
 
  private:
   PosixConsole console_;
-#ifndef WMDSPLIT_NO_KERNEL_COPY
+#ifndef WMDSPLIT_BLOCK_LOOP_ONLY
   PageCopy pages_;
 #endif
 };
