@@ -11,9 +11,11 @@ namespace wmd {
 
 namespace {
 
+#ifndef WMDSPLIT_BLOCK_LOOP_ONLY
 // Below this an entry leaves with its header in one write from the output's
 // buffer, which is cheaper than a write for the header and one for the data.
 constexpr uint32_t kDirectCopyMin = 64 * 1024;
+#endif
 
 class PosixPlatform : public Platform {
  public:
