@@ -1,0 +1,96 @@
+// Writes a benchmark archive of equal entries laid end to end behind the
+// directory, and optionally the same entry data alone (what split gets).
+//
+//   make_archive dat|wlk ARCHIVE COUNT SIZE [DATA]
+//
+// The data streams out in blocks, so a 1 GiB entry needs no 1 GiB of memory.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void put_u16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put_u32(std::vector<uint8_t>& b, uint32_t v) {
+  put_u16(b, v & 0xFFFF);
+  put_u16(b, v >> 16);
+}
+
+// DAT: count, 2 bytes not read, then type, start, length per entry.
+std::vector<uint8_t> dat_directory(uint32_t count, uint32_t size) {
+  std::vector<uint8_t> b;
+  put_u16(b, count);
+  put_u16(b, 0);
+  uint32_t start = 4 + 12 * count;
+  for (uint32_t i = 0; i < count; ++i) {
+    put_u32(b, 0);
+    put_u32(b, start + i * size);
+    put_u32(b, size);
+  }
+  return b;
+}
+
+// Plain WLK: count, then type (8-bit mono), start, length, rate per entry.
+std::vector<uint8_t> wlk_directory(uint32_t count, uint32_t size) {
+  std::vector<uint8_t> b;
+  put_u16(b, count);
+  uint32_t start = 2 + 14 * count;
+  for (uint32_t i = 0; i < count; ++i) {
+    put_u16(b, 0);
+    put_u32(b, start + i * size);
+    put_u32(b, size);
+    put_u32(b, 22050);
+  }
+  return b;
+}
+
+// Sample-like bytes that no file system can store as holes.
+void fill(std::vector<uint8_t>& block, uint64_t& state) {
+  for (uint8_t& byte : block) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    byte = static_cast<uint8_t>(state >> 24);
+  }
+}
+
+bool write_all(FILE* f, const uint8_t* p, size_t n) { return std::fwrite(p, 1, n, f) == n; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5 || (std::strcmp(argv[1], "dat") != 0 && std::strcmp(argv[1], "wlk") != 0)) {
+    std::fprintf(stderr, "usage: make_archive dat|wlk ARCHIVE COUNT SIZE [DATA]\n");
+    return 2;
+  }
+  const uint32_t count = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  const uint32_t size = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
+  std::vector<uint8_t> dir = std::strcmp(argv[1], "dat") == 0 ? dat_directory(count, size)
+                                                              : wlk_directory(count, size);
+  FILE* archive = std::fopen(argv[2], "wb");
+  FILE* data = argc > 5 ? std::fopen(argv[5], "wb") : nullptr;
+  if (archive == nullptr || (argc > 5 && data == nullptr)) {
+    std::perror("make_archive");
+    return 1;
+  }
+  bool ok = write_all(archive, dir.data(), dir.size());
+  std::vector<uint8_t> block(1 << 20);
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  for (uint64_t left = uint64_t{count} * size; ok && left > 0;) {
+    block.resize(left < block.size() ? left : block.size());
+    fill(block, state);
+    ok = write_all(archive, block.data(), block.size()) &&
+         (data == nullptr || write_all(data, block.data(), block.size()));
+    left -= block.size();
+  }
+  ok = std::fclose(archive) == 0 && ok;
+  if (data != nullptr) ok = std::fclose(data) == 0 && ok;
+  if (!ok) std::perror("make_archive");
+  return ok ? 0 : 1;
+}

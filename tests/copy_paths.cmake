@@ -1,0 +1,29 @@
+# The tool once more, with the POSIX fast paths compiled out, so that the whole
+# end-to-end suite also runs over the block loop that the kernel path falls
+# back to. Test-only: the shipped tool has no switch for it.
+if(NOT WIN32 AND TARGET e2e_tests)
+  get_target_property(core_sources wmdsplit_core SOURCES)
+  set(block_loop_sources ${PROJECT_SOURCE_DIR}/src/main.cc)
+  foreach(src IN LISTS core_sources)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${PROJECT_SOURCE_DIR}/${src}")
+    endif()
+    list(APPEND block_loop_sources "${src}")
+  endforeach()
+  add_executable(wmdsplit_block_loop ${block_loop_sources})
+  target_include_directories(wmdsplit_block_loop PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(wmdsplit_block_loop PRIVATE WMDSPLIT_BLOCK_LOOP_ONLY)
+  target_compile_options(wmdsplit_block_loop PRIVATE
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion>)
+  add_dependencies(e2e_tests wmdsplit_block_loop)
+  gtest_discover_tests(e2e_tests TEST_PREFIX "e2e-block-loop." DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "WMDSPLIT_COMMAND=$<TARGET_FILE:wmdsplit_block_loop>")
+endif()
+
+# The POSIX copy paths on real files, beside the archive, across file
+# systems and into devices that refuse the in-kernel copy.
+if(NOT WIN32)
+  add_executable(copy_path_tests ${CMAKE_CURRENT_SOURCE_DIR}/copy/copy_paths_test.cc)
+  target_link_libraries(copy_path_tests PRIVATE wmdsplit_core GTest::gtest_main)
+  gtest_discover_tests(copy_path_tests TEST_PREFIX "copy." DISCOVERY_MODE PRE_TEST)
+endif()
