@@ -56,24 +56,28 @@ struct Scratch {
   fs::path home;     // the fuzzer's own working directory, restored after each run
 };
 
-const Scratch& scratch() {
-  static const Scratch s = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                       "/wmdsplit-fuzz-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) fault("no scratch directory");
-    Scratch r;
-    r.root = fs::canonical(tmpl);
-    r.dir = r.root / "scratch";
-    r.home = fs::current_path();
-    fs::create_directory(r.dir);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(scratch().root, ec);
-    });
-    return r;
-  }();
+// Made afresh for every run and removed after it, so that nothing is left
+// behind and no run sees another's files.
+Scratch& scratch() {
+  static Scratch s;
   return s;
+}
+
+void make_scratch() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                     "/wmdsplit-fuzz-XXXXXX";
+  if (mkdtemp(tmpl.data()) == nullptr) fault("no scratch directory");
+  Scratch& s = scratch();
+  s.root = fs::canonical(tmpl);
+  s.dir = s.root / "scratch";
+  s.home = fs::current_path();
+  fs::create_directory(s.dir);
+}
+
+void remove_scratch() {
+  fs::current_path(scratch().home);
+  fs::remove_all(scratch().root);
 }
 
 struct Case {
@@ -252,14 +256,13 @@ void check_run(const Case& c, const std::string& path, const std::string& out, i
     ++expected_outputs;
     const std::string bytes = read_file(scratch().dir / name);
     if (layout != Layout::mlk) check_wave_sizes(name, bytes);
+    // Sizes first: an entry may claim gigabytes that were never written.
+    if (bytes.size() != (layout == Layout::mlk ? 0u : 44u) + uint64_t{e.length})
+      fault(name + " is not the entry's size");
     if (bytes != expected_file(c, layout, e)) fault(name + " is not the entry");
   }
   // Besides the archive, only the names counted above may be there.
   if (files.size() - 1 != expected_outputs) fault("a file the naming rule doesn't allow");
-}
-
-void clear_scratch() {
-  for (const auto& e : fs::directory_iterator(scratch().dir)) fs::remove_all(e.path());
 }
 
 }  // namespace
@@ -267,8 +270,8 @@ void clear_scratch() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Case c;
   if (!parse(data, size, &c)) return 0;
+  make_scratch();
   const Scratch& s = scratch();
-  clear_scratch();
   {
     std::ofstream f(s.dir / c.name, std::ios::binary);
     f.write(reinterpret_cast<const char*>(c.archive), static_cast<std::streamsize>(c.archive_size));
@@ -276,9 +279,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::current_path(s.dir);
   const std::string input = c.argument_mode ? "" : c.name + "\n" + c.typed;
   wmd::fuzz::ScratchPlatform sys(input, c.room);
-  const std::string path = c.bare_name ? c.name : (s.dir / c.name).string();
+  // Typed at the prompt, the path is the bare name.
+  const std::string path =
+      c.argument_mode && !c.bare_name ? (s.dir / c.name).string() : c.name;
   const int status = wmd::run(c.argument_mode ? path.c_str() : nullptr, sys);
   check_run(c, path, sys.memory_console().output, status);
-  fs::current_path(s.home);
+  remove_scratch();
   return 0;
 }

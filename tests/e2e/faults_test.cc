@@ -172,9 +172,10 @@ class Unprivileged : public ToolTest {
     had_command_ = saved != nullptr;
     // nobody must reach the test directory to work in it.
     fs::permissions(root(), fs::perms(0755));
+    const std::string command = reachable_command();
     for (const char* prefix : {"setpriv --reuid=nobody --regid=nogroup --clear-groups ",
                                "runuser -u nobody -- "}) {
-      setenv("WMDSPLIT_COMMAND", (prefix + tool_command_before()).c_str(), 1);
+      setenv("WMDSPLIT_COMMAND", (prefix + command).c_str(), 1);
       // The tool as nobody, on no archive: the banner shows it ran at all.
       RunResult probe = run_typed("", root());
       if (probe.exited && probe.out.rfind(text::banner(), 0) == 0) return;
@@ -190,6 +191,10 @@ class Unprivileged : public ToolTest {
       std::error_code ec;
       fs::permissions(p, fs::perms(0755), ec);
     }
+    if (!tool_dir_.empty()) {
+      std::error_code ec;
+      fs::remove_all(tool_dir_, ec);
+    }
     ToolTest::TearDown();
   }
 
@@ -199,8 +204,18 @@ class Unprivileged : public ToolTest {
   }
 
  private:
-  std::string tool_command_before() {
-    return had_command_ ? saved_command_ : std::string(WMDSPLIT_BIN);
+  // The build tree may lie where nobody can't reach it (below /root, say):
+  // the compiled-in binary then runs from a copy of its own.
+  std::string reachable_command() {
+    if (had_command_) return saved_command_;
+    std::string tmpl = fs::temp_directory_path().string() + "/wmdsplit-tool-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) return WMDSPLIT_BIN;
+    tool_dir_ = tmpl;
+    fs::permissions(tool_dir_, fs::perms(0755));
+    const fs::path copy = tool_dir_ / "wmdsplit";
+    std::error_code ec;
+    fs::copy_file(WMDSPLIT_BIN, copy, ec);
+    return ec ? std::string(WMDSPLIT_BIN) : copy.string();
   }
   void restore_command() {
     if (had_command_)
@@ -211,6 +226,7 @@ class Unprivileged : public ToolTest {
 
   bool had_command_ = false;
   std::string saved_command_;
+  fs::path tool_dir_;
   std::vector<fs::path> restricted_;
 };
 
