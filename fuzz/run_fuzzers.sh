@@ -9,7 +9,13 @@ seconds=${1:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 bin="$here/../build/fuzz/fuzz"
 kept="$here/../build/fuzz/artifacts"
-work=$(mktemp -d)
+# The extraction target makes and removes a scratch directory every run:
+# on a RAM disk, where there is one, that costs far less.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  work=$(mktemp -d -p /dev/shm)
+else
+  work=$(mktemp -d)
+fi
 trap 'rm -rf "$work"' EXIT
 
 status=0
