@@ -13,9 +13,7 @@
 // directory, every file in it is the archive or an output name the naming
 // rule allows, and every output file is complete: a WAVE header whose sizes
 // agree with the file's length, followed by the entry's bytes.
-#include <limits.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -238,6 +236,10 @@ void check_run(const Case& c, const std::string& path, const std::string& out, i
   if (status == wmd::kExitOk ? !ends_with(out, wmd::text::kEndMessage)
                              : !ends_with(out, wmd::text::kCannotCreate))
     fault("the last message doesn't match the exit status");
+
+  char count_line[64];
+  std::snprintf(count_line, sizeof count_line, wmd::text::kCountLine, static_cast<int>(dir.count));
+  if (out.find(count_line) == std::string::npos) fault("no count line, or the wrong count");
 
   const std::string base = base_name(c, dir.count);
   const char* ext = layout == Layout::mlk ? ".mid" : ".wav";
