@@ -34,6 +34,29 @@ TEST(ReadWord, WidthsAndWhiteSpace) {
   }
 }
 
+// A NUL typed inside a word ends the text, as in a C buffer, but the read
+// still takes the whole word up to its width.
+TEST(ReadWord, ANulEndsTheTextNotTheWord) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string input;
+    size_t width;
+    std::string word;
+    std::string rest;
+  } cases[] = {
+      {"TU\0X\n"s, 8, "TU", "\n"},
+      {"\0ABC DE"s, 5, "", " DE"},
+      {"AB\0CDEFG"s, 5, "AB", "EFG"},
+      {"ABCDE\0F"s, 5, "ABCDE", "\0F"s},
+      {"BGM.WLK\0.MLK x"s, 100, "BGM.WLK", " x"},
+  };
+  for (const auto& c : cases) {
+    ScriptedConsole con(c.input);
+    EXPECT_EQ(read_word(con, c.width), c.word) << c.input;
+    EXPECT_EQ(con.rest(), c.rest) << c.input;
+  }
+}
+
 TEST(ReadWord, TheRestOfALineFeedsTheNextRead) {
   ScriptedConsole con("BGM.WLK ABC\n");
   EXPECT_EQ(read_word(con, 100), "BGM.WLK");
