@@ -4,13 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-
 namespace wmd {
-
-namespace {
-constexpr size_t kOutputBuffer = 64 * 1024;
-}  // namespace
 
 PosixArchiveFile::PosixArchiveFile(int fd, dev_t dev, ino_t ino)
     : fd_(fd), dev_(dev), ino_(ino) {}
@@ -34,7 +28,7 @@ bool PosixArchiveFile::is_same_file(const std::string& path) const {
   return st.st_dev == dev_ && st.st_ino == ino_;
 }
 
-PosixOutputFile::PosixOutputFile(int fd) : fd_(fd) { buffer_.reserve(kOutputBuffer); }
+PosixOutputFile::PosixOutputFile(int fd) : fd_(fd) {}
 
 PosixOutputFile::~PosixOutputFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -51,27 +45,8 @@ bool PosixOutputFile::write_all(const uint8_t* data, size_t n) {
   return true;
 }
 
-bool PosixOutputFile::flush() {
-  if (!failed_ && !buffer_.empty() && !write_all(buffer_.data(), buffer_.size()))
-    failed_ = true;
-  buffer_.clear();
-  return !failed_;
-}
-
-bool PosixOutputFile::write(const uint8_t* data, size_t n) {
-  if (failed_) return false;
-  if (buffer_.size() + n > kOutputBuffer && !flush()) return false;
-  if (n >= kOutputBuffer) {
-    if (!write_all(data, n)) failed_ = true;
-    return !failed_;
-  }
-  buffer_.insert(buffer_.end(), data, data + n);
-  return true;
-}
-
-bool PosixOutputFile::close() {
-  bool ok = flush();
-  if (fd_ >= 0 && ::close(fd_) != 0) ok = false;
+bool PosixOutputFile::release() {
+  bool ok = fd_ < 0 || ::close(fd_) == 0;
   fd_ = -1;
   return ok;
 }

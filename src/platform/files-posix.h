@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/buffered_output.h"
 #include "platform/platform.h"
 
 namespace wmd {
@@ -23,25 +24,18 @@ class PosixArchiveFile : public ArchiveFile {
   ino_t ino_;
 };
 
-// Writes through a buffer of its own; every failure is remembered, so that
-// close() can tell whether the file on disk is complete.
-class PosixOutputFile : public OutputFile {
+class PosixOutputFile : public BufferedOutput {
  public:
+  // Takes ownership of fd, a file open for writing.
   explicit PosixOutputFile(int fd);
   ~PosixOutputFile() override;
-  bool write(const uint8_t* data, size_t n) override;
-  bool close() override;
-  // Writes out the buffer; the descriptor then stands at the end of the data.
-  bool flush();
   int fd() const { return fd_; }
-  void mark_failed() { failed_ = true; }
 
  private:
-  bool write_all(const uint8_t* data, size_t n);
+  bool write_all(const uint8_t* data, size_t n) override;
+  bool release() override;
 
   int fd_;
-  bool failed_ = false;
-  std::vector<uint8_t> buffer_;
 };
 
 }  // namespace wmd

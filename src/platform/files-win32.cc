@@ -9,7 +9,6 @@ namespace wmd {
 
 namespace {
 
-constexpr size_t kOutputBuffer = 64 * 1024;
 // ReadFile and WriteFile take 32-bit counts.
 constexpr size_t kMaxTransfer = 1u << 30;
 
@@ -66,7 +65,7 @@ bool Win32ArchiveFile::is_same_file(const std::string& path) const {
   return other.known && other.volume == id_.volume && other.index == id_.index;
 }
 
-Win32OutputFile::Win32OutputFile(void* handle) : handle_(handle) { buffer_.reserve(kOutputBuffer); }
+Win32OutputFile::Win32OutputFile(void* handle) : handle_(handle) {}
 
 Win32OutputFile::~Win32OutputFile() {
   if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
@@ -83,26 +82,8 @@ bool Win32OutputFile::write_all(const uint8_t* data, size_t n) {
   return true;
 }
 
-bool Win32OutputFile::flush() {
-  if (!failed_ && !buffer_.empty() && !write_all(buffer_.data(), buffer_.size())) failed_ = true;
-  buffer_.clear();
-  return !failed_;
-}
-
-bool Win32OutputFile::write(const uint8_t* data, size_t n) {
-  if (failed_) return false;
-  if (buffer_.size() + n > kOutputBuffer && !flush()) return false;
-  if (n >= kOutputBuffer) {
-    if (!write_all(data, n)) failed_ = true;
-    return !failed_;
-  }
-  buffer_.insert(buffer_.end(), data, data + n);
-  return true;
-}
-
-bool Win32OutputFile::close() {
-  bool ok = flush();
-  if (handle_ != nullptr && !CloseHandle(static_cast<HANDLE>(handle_))) ok = false;
+bool Win32OutputFile::release() {
+  bool ok = handle_ == nullptr || CloseHandle(static_cast<HANDLE>(handle_));
   handle_ = nullptr;
   return ok;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/buffered_output.h"
 #include "platform/platform.h"
 
 namespace wmd {
@@ -30,21 +31,17 @@ class Win32ArchiveFile : public ArchiveFile {
 
 // Writes through a buffer of its own; every failure is remembered, so that
 // close() can tell whether the file on disk is complete.
-class Win32OutputFile : public OutputFile {
+class Win32OutputFile : public BufferedOutput {
  public:
   // Takes ownership of handle, a file open for writing.
   explicit Win32OutputFile(void* handle);
   ~Win32OutputFile() override;
-  bool write(const uint8_t* data, size_t n) override;
-  bool close() override;
 
  private:
-  bool write_all(const uint8_t* data, size_t n);
-  bool flush();
+  bool write_all(const uint8_t* data, size_t n) override;
+  bool release() override;
 
   void* handle_;
-  bool failed_ = false;
-  std::vector<uint8_t> buffer_;
 };
 
 }  // namespace wmd

@@ -26,18 +26,6 @@ std::vector<Entry> entries(size_t n, uint8_t seed = 1, size_t size = 9) {
   return v;
 }
 
-Archive make(Kind kind, const std::vector<Entry>& e) {
-  switch (kind) {
-    case Kind::wlk:
-      return make_wlk(e);
-    case Kind::mlk:
-      return make_mlk(e);
-    case Kind::dat:
-      return make_dat(e);
-  }
-  return {};
-}
-
 const char* ext_of(Kind k) {
   return k == Kind::wlk ? "WLK" : k == Kind::mlk ? "MLK" : "DAT";
 }
@@ -221,7 +209,7 @@ class CannotCreate : public ToolTest,
 
 TEST_P(CannotCreate, FifthOutputNameIsADirectory) {
   const Kind kind = GetParam();
-  Archive a = make(kind, entries(6, 20));
+  Archive a = make_archive(kind, entries(6, 20));
   const std::string file = std::string("BGM.") + ext_of(kind);
   put(file, a.bytes);
   const std::string blocked =
@@ -298,7 +286,7 @@ TEST_P(WriteFails, IncompleteFileRemovedAndRunEnds) {
   if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
   const auto& c = GetParam();
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  Archive a = make(c.kind, entries(c.entries, 50, c.entry_size));
+  Archive a = make_archive(c.kind, entries(c.entries, 50, c.entry_size));
   const std::string file = std::string("FULL.") + ext_of(c.kind);
   put(file, a.bytes);
   Split s = expected_split(a, c.kind, "FULL");
@@ -372,7 +360,7 @@ class OwnArchive : public ToolTest,
 
 TEST_P(OwnArchive, IsNeverOverwritten) {
   const auto& c = GetParam();
-  Archive a = make(c.kind, entries(c.entries, 60, 20));
+  Archive a = make_archive(c.kind, entries(c.entries, 60, 20));
   put(c.archive, a.bytes);
   if (c.link != nullptr) {
     fs::create_symlink(fs::path(c.archive).filename(), root() / c.link);

@@ -30,15 +30,6 @@ std::vector<Entry> sized_entries(const std::vector<size_t>& sizes, uint8_t seed)
   return v;
 }
 
-Archive make(Kind kind, const std::vector<Entry>& entries) {
-  switch (kind) {
-    case Kind::wlk: return make_wlk(entries);
-    case Kind::mlk: return make_mlk(entries);
-    case Kind::dat: return make_dat(entries);
-  }
-  return {};
-}
-
 const char* archive_name(Kind kind) {
   switch (kind) {
     case Kind::wlk: return "SND.WLK";
@@ -97,7 +88,7 @@ TEST_P(DevFull, TheFileThatDidNotFitIsRemovedAndTheRunFails) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   const auto& c = GetParam();
   const std::vector<size_t> sizes = {100, 70000, 10};
-  Archive a = make(c.kind, sized_entries(sizes, 7));
+  Archive a = make_archive(c.kind, sized_entries(sizes, 7));
   const std::string file = std::string("d/") + archive_name(c.kind);
   put(file, a.bytes);
   Split s = expected_split(a, c.kind, "SND", "d/");
@@ -149,7 +140,7 @@ TEST_P(SmallDisk, FillsUpPartWayThroughAnEntry) {
   const Kind kind = GetParam();
   // 20000 bytes fit in the 64 KiB; 100000 more don't.
   const std::vector<size_t> sizes = {20000, 100000, 50};
-  Archive a = make(kind, sized_entries(sizes, 3));
+  Archive a = make_archive(kind, sized_entries(sizes, 3));
   put(archive_name(kind), a.bytes);
   Split s = expected_split(a, kind, "F", "disk/");
   Tree before = snapshot(root());
@@ -242,7 +233,7 @@ class ReadOnlyDirectory : public Unprivileged, public ::testing::WithParamInterf
 
 TEST_P(ReadOnlyDirectory, TheFirstFileCannotBeCreated) {
   const Kind kind = GetParam();
-  Archive a = make(kind, sized_entries({30, 40}, 11));
+  Archive a = make_archive(kind, sized_entries({30, 40}, 11));
   const std::string file = std::string("ro/") + archive_name(kind);
   put(file, a.bytes);
   restrict(root() / "ro", 0555);
@@ -259,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlyDirectory,
 // A read-only file in the way of the second entry: the first file stays
 // complete, the read-only one untouched.
 TEST_F(Unprivileged, AReadOnlyFileInTheWayEndsTheRun) {
-  Archive a = make(Kind::dat, sized_entries({30, 40, 50}, 5));
+  Archive a = make_archive(Kind::dat, sized_entries({30, 40, 50}, 5));
   put("rw/SND.DAT", a.bytes);
   put("rw/SND001.wav", "not to be overwritten");
   restrict(root() / "rw" / "SND001.wav", 0444);
@@ -274,7 +265,7 @@ TEST_F(Unprivileged, AReadOnlyFileInTheWayEndsTheRun) {
 // An archive that may not be read is one that cannot be found, in either
 // mode, and nothing is written.
 TEST_F(Unprivileged, AnUnreadableArchiveIsNotFound) {
-  Archive a = make(Kind::wlk, sized_entries({30}, 9));
+  Archive a = make_archive(Kind::wlk, sized_entries({30}, 9));
   const fs::path archive = put("SND.WLK", a.bytes);
   Tree before = snapshot(root());
   restrict(archive, 0000);

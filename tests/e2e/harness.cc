@@ -507,6 +507,18 @@ Split expected_split(const Archive& a, Kind kind, const std::string& base,
   return s;
 }
 
+Archive make_archive(Kind kind, const std::vector<Entry>& entries) {
+  switch (kind) {
+    case Kind::wlk:
+      return make_wlk(entries);
+    case Kind::mlk:
+      return make_mlk(entries);
+    case Kind::dat:
+      return make_dat(entries);
+  }
+  return {};
+}
+
 std::string kind_message(Kind kind) {
   switch (kind) {
     case Kind::wlk:

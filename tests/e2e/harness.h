@@ -196,6 +196,9 @@ inline Node file_node(std::string bytes) {
 
 enum class Kind { wlk, mlk, dat };
 
+// An archive of `kind` with `entries`, in the plain layout for WLK.
+Archive make_archive(Kind kind, const std::vector<Entry>& entries);
+
 inline void PrintTo(Kind k, std::ostream* os) {
   *os << (k == Kind::wlk ? "WLK" : k == Kind::mlk ? "MLK" : "DAT");
 }

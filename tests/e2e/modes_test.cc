@@ -28,18 +28,6 @@ std::vector<Entry> some_entries(size_t n, uint8_t seed = 1) {
   return v;
 }
 
-Archive make(Kind kind, const std::vector<Entry>& entries) {
-  switch (kind) {
-    case Kind::wlk:
-      return make_wlk(entries);
-    case Kind::mlk:
-      return make_mlk(entries);
-    case Kind::dat:
-      return make_dat(entries);
-  }
-  return {};
-}
-
 // ---------------------------------------------------------------------------
 // Argument mode: the archive's directory becomes current, so the output
 // lands beside the archive whatever directory the tool was started in.
@@ -114,7 +102,7 @@ class ArgumentModeBaseName
 
 TEST_P(ArgumentModeBaseName, NamesOutputFromTheArchiveName) {
   const auto& c = GetParam();
-  Archive a = make(c.kind, some_entries(c.entries, 3));
+  Archive a = make_archive(c.kind, some_entries(c.entries, 3));
   put(c.path, a.bytes);
   fs::create_directories(root() / "cwd");
   Tree before = snapshot(root());
@@ -227,7 +215,7 @@ class InteractiveReads : public ToolTest,
 
 TEST_P(InteractiveReads, TakeOneWordOfBoundedWidth) {
   const auto& c = GetParam();
-  Archive a = make(c.kind, some_entries(c.entries, 6));
+  Archive a = make_archive(c.kind, some_entries(c.entries, 6));
   put(c.archive, a.bytes);
   Tree before = snapshot(root());
 

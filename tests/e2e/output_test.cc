@@ -12,18 +12,6 @@ using text::count_line;
 using text::end_message;
 using text::progress_header;
 
-Archive make(Kind kind, const std::vector<Entry>& entries) {
-  switch (kind) {
-    case Kind::wlk:
-      return make_wlk(entries);
-    case Kind::mlk:
-      return make_mlk(entries);
-    case Kind::dat:
-      return make_dat(entries);
-  }
-  return {};
-}
-
 const char* ext_of(Kind k) {
   return k == Kind::wlk ? "WLK" : k == Kind::mlk ? "MLK" : "DAT";
 }
@@ -85,7 +73,7 @@ TEST_P(ZeroLength, SkipsOnlyEmptyWlkEntries) {
     e.type = 0xA0FF;
     v.push_back(e);
   }
-  Archive a = make(c.kind, v);
+  Archive a = make_archive(c.kind, v);
   const std::string file = std::string("X.") + ext_of(c.kind);
   put(file, a.bytes);
   Tree before = snapshot(root());
@@ -296,7 +284,7 @@ TEST_P(DataCopy, CopiesEachRangeAndPadsPastTheEnd) {
   const Kind kind = GetParam();
   // Lay out the data region first, then point the directory into it.
   std::vector<Entry> v(9);
-  Archive probe = make(kind, v);  // all entries empty: the directory size
+  Archive probe = make_archive(kind, v);  // all entries empty: the directory size
   const uint32_t base = static_cast<uint32_t>(probe.bytes.size());
   const std::string region = pattern(600, 0x5A);
   const uint32_t end = base + static_cast<uint32_t>(region.size());
@@ -319,7 +307,7 @@ TEST_P(DataCopy, CopiesEachRangeAndPadsPastTheEnd) {
     v[i].length = ranges[i].length;
     v[i].type = 0x8000;
   }
-  Archive a = make(kind, v);
+  Archive a = make_archive(kind, v);
   a.bytes += region;
   ASSERT_EQ(a.bytes.size(), end);
 

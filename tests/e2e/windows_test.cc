@@ -57,18 +57,6 @@ std::vector<Entry> some_entries(size_t n, uint8_t seed) {
   return v;
 }
 
-Archive make(Kind kind, const std::vector<Entry>& entries) {
-  switch (kind) {
-    case Kind::wlk:
-      return make_wlk(entries);
-    case Kind::mlk:
-      return make_mlk(entries);
-    case Kind::dat:
-      return make_dat(entries);
-  }
-  return {};
-}
-
 std::string lower_first(std::string s) {
   if (!s.empty())
     s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
@@ -164,7 +152,7 @@ class DrivePaths : public DriveTest,
 
 TEST_P(DrivePaths, OutputLandsBesideTheArchive) {
   const auto& c = GetParam();
-  Archive a = make(c.kind, some_entries(c.entries, 11));
+  Archive a = make_archive(c.kind, some_entries(c.entries, 11));
   put(c.archive, a.bytes);
   const fs::path cwd = c.cwd != nullptr ? root() / c.cwd : outside();
   fs::create_directories(cwd);
@@ -288,7 +276,7 @@ class ShiftJisPaths : public DrivePaths {
 
 TEST_P(ShiftJisPaths, TrailByteSeparates) {
   const auto& c = GetParam();
-  Archive a = make(c.kind, some_entries(c.entries, 51));
+  Archive a = make_archive(c.kind, some_entries(c.entries, 51));
   put(c.archive, a.bytes);
   const fs::path cwd = c.cwd != nullptr ? root() / c.cwd : outside();
   fs::create_directories(cwd);
@@ -360,7 +348,7 @@ class CaseInsensitive : public DriveTest,
 
 TEST_P(CaseInsensitive, OwnArchiveIsNeverEmptied) {
   const auto& c = GetParam();
-  Archive a = make(c.kind, some_entries(c.entries, 21));
+  Archive a = make_archive(c.kind, some_entries(c.entries, 21));
   put(c.archive, a.bytes);
   Tree before = snapshot(root());
 

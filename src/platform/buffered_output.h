@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace wmd {
+
+// An output file that gathers small writes (the header's fields) in a buffer
+// of its own and remembers every failure, so that close() can tell whether
+// the file on disk is complete. Each platform supplies the raw write and the
+// release of its file.
+class BufferedOutput : public OutputFile {
+ public:
+  bool write(const uint8_t* data, size_t n) final;
+  bool close() final;
+  // Writes out the buffer; the file then stands at the end of the data.
+  bool flush();
+
+ protected:
+  BufferedOutput();
+  // Writes all n bytes; false when any of them could not be written.
+  virtual bool write_all(const uint8_t* data, size_t n) = 0;
+  // Closes the file; false when the system reports written data lost.
+  virtual bool release() = 0;
+
+ private:
+  bool failed_ = false;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace wmd
