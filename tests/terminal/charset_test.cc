@@ -1,9 +1,6 @@
 // The conversion of console texts for terminals: which locales need it, that
 // every text of the tool comes out as its Japanese wording, and that a text
 // the converter can't handle goes out as the very bytes it was.
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +8,7 @@
 
 #include "platform/terminal_charset-posix.h"
 #include "run/messages.h"
+#include "support/wordings.h"
 
 namespace {
 
@@ -45,62 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
         CodesetCase{"SJIS-OPEN", false}, CodesetCase{"CP9320", false},
         CodesetCase{"", false}));
 
-// Every compiled text with the wording that stands above it in the source.
-struct Wording {
-  std::string name, utf8;
-};
-
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      char c = s[++i];
-      out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-std::vector<Wording> wordings() {
-  std::ifstream file(WMDSPLIT_SOURCE_DIR "/src/run/messages.h");
-  std::stringstream source;
-  source << file.rdbuf();
-  const std::string text = source.str();
-  static const std::regex entry(
-      R"re(// "(.*)"\ninline constexpr char (\w+)\[\])re");
-  std::vector<Wording> found;
-  for (std::sregex_iterator it(text.begin(), text.end(), entry), end;
-       it != end; ++it) {
-    found.push_back({(*it)[2].str(), unescape((*it)[1].str())});
-  }
-  return found;
-}
-
-#define TEXT(name) {#name, wmd::text::name}
-const std::vector<std::pair<std::string, std::string>> kCompiled = {
-    TEXT(kBanner),          TEXT(kPathPrompt),      TEXT(kNotFound),
-    TEXT(kCountLine),       TEXT(kSinglePrompt1),   TEXT(kSinglePrompt2),
-    TEXT(kBasePrompt),      TEXT(kProgressCaption), TEXT(kProgressLine),
-    TEXT(kProgressCounter), TEXT(kEndMessage),      TEXT(kKindWlkLower),
-    TEXT(kKindWlkUpper),    TEXT(kKindMlkLower),    TEXT(kKindMlkUpper),
-    TEXT(kKindDatLower),    TEXT(kKindDatUpper),    TEXT(kUnknownKind),
-    TEXT(kCannotCreate),
-};
-#undef TEXT
-
 TEST(TerminalText, EveryConsoleTextReadsAsItsWordingInUtf8) {
-  const std::vector<Wording> all = wordings();
-  ASSERT_EQ(all.size(), kCompiled.size()) << "texts and wordings out of step";
+  const std::vector<wording::Wording> all = wording::from_source();
+  ASSERT_EQ(all.size(), wording::compiled().size()) << "texts and wordings out of step";
   wmd::CharsetConverter utf8("UTF-8");
   ASSERT_TRUE(utf8.usable());
-  for (const auto& [name, bytes] : kCompiled) {
-    std::string wording;
-    for (const auto& w : all) {
-      if (w.name == name) wording = w.utf8;
-    }
-    EXPECT_EQ(std::string(utf8.convert(bytes)), wording) << name;
+  for (const auto& [name, bytes] : wording::compiled()) {
+    EXPECT_EQ(std::string(utf8.convert(bytes)), wording::of(all, name)) << name;
   }
 }
 
