@@ -148,25 +148,32 @@ class DrivePaths : public DriveTest,
     }
     return s;
   }
+
+  // Runs argument mode on the case's archive (data made from seed) and
+  // expects a complete split into the case's directory, and nothing where
+  // the tool was started.
+  void expect_split_beside_archive(const DrivePathCase& c, uint8_t seed,
+                                   const std::string& input) {
+    Archive a = make_archive(c.kind, some_entries(c.entries, seed));
+    put(c.archive, a.bytes);
+    const fs::path cwd = c.cwd != nullptr ? root() / c.cwd : outside();
+    fs::create_directories(cwd);
+    Tree before = snapshot(root());
+
+    RunResult r = run_args({expand(c.arg)}, cwd, input);
+
+    std::string dir = c.out_dir;
+    if (!dir.empty()) dir += "/";
+    Split s = expected_split(a, c.kind, c.base, dir);
+    expect_outcome(r, dialogue(a, c.kind, s), 0, with(before, s.files));
+    EXPECT_TRUE(fs::is_empty(outside()))
+        << "nothing may land where the tool started";
+  }
 };
 
 TEST_P(DrivePaths, OutputLandsBesideTheArchive) {
-  const auto& c = GetParam();
-  Archive a = make_archive(c.kind, some_entries(c.entries, 11));
-  put(c.archive, a.bytes);
-  const fs::path cwd = c.cwd != nullptr ? root() / c.cwd : outside();
-  fs::create_directories(cwd);
-  Tree before = snapshot(root());
-
   // Words on standard input would change the outcome if anything were asked.
-  RunResult r = run_args({expand(c.arg)}, cwd, "OTHER.WLK\nXYZ\n");
-
-  std::string dir = c.out_dir;
-  if (!dir.empty()) dir += "/";
-  Split s = expected_split(a, c.kind, c.base, dir);
-  expect_outcome(r, dialogue(a, c.kind, s), 0, with(before, s.files));
-  EXPECT_TRUE(fs::is_empty(outside()))
-      << "nothing may land where the tool started";
+  expect_split_beside_archive(GetParam(), 11, "OTHER.WLK\nXYZ\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,21 +282,7 @@ class ShiftJisPaths : public DrivePaths {
 };
 
 TEST_P(ShiftJisPaths, TrailByteSeparates) {
-  const auto& c = GetParam();
-  Archive a = make_archive(c.kind, some_entries(c.entries, 51));
-  put(c.archive, a.bytes);
-  const fs::path cwd = c.cwd != nullptr ? root() / c.cwd : outside();
-  fs::create_directories(cwd);
-  Tree before = snapshot(root());
-
-  RunResult r = run_args({expand(c.arg)}, cwd);
-
-  std::string dir = c.out_dir;
-  if (!dir.empty()) dir += "/";
-  Split s = expected_split(a, c.kind, c.base, dir);
-  expect_outcome(r, dialogue(a, c.kind, s), 0, with(before, s.files));
-  EXPECT_TRUE(fs::is_empty(outside()))
-      << "nothing may land where the tool started";
+  expect_split_beside_archive(GetParam(), 51, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
