@@ -13,6 +13,7 @@ namespace {
 constexpr uint64_t kMaxChunk = uint64_t{1} << 30;
 }  // namespace
 
+#ifdef WMDSPLIT_HAVE_COPY_FILE_RANGE
 uint64_t kernel_copy(int from_fd, uint64_t start, uint64_t length, int to_fd) {
   off_t from = static_cast<off_t>(start);
   uint64_t done = 0;
@@ -27,5 +28,10 @@ uint64_t kernel_copy(int from_fd, uint64_t start, uint64_t length, int to_fd) {
   }
   return done;
 }
+#else
+// No copy_file_range here (macOS, some BSDs): nothing moves in the kernel,
+// and the caller's page-aligned buffer carries every byte.
+uint64_t kernel_copy(int, uint64_t, uint64_t, int) { return 0; }
+#endif
 
 }  // namespace wmd

@@ -178,7 +178,11 @@ TEST_F(CopyPaths, KernelCopyStopsAtTheArchivesEnd) {
                {kArchiveSize - 1000, 5000, 1000},
                {kArchiveSize, 10, 0},
                {kArchiveSize + 1, 10, 0}};
-  for (const Case& c : cases) {
+  for (Case c : cases) {
+#ifndef WMDSPLIT_HAVE_COPY_FILE_RANGE
+    // Built without copy_file_range: nothing moves, the output stays as it was.
+    c.moved = 0;
+#endif
     int from = open((dir_ / "A.DAT").c_str(), O_RDONLY);
     int to = open((dir_ / "K.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(from, 0);

@@ -1,0 +1,8 @@
+# cmake -DMANDOC=... -DPAGE=page.1 -DOUT=page.html -P render_manual.cmake
+# A custom command can't redirect output portably; this does it.
+execute_process(COMMAND ${MANDOC} -T html ${PAGE}
+  OUTPUT_FILE ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  file(REMOVE ${OUT})
+  message(FATAL_ERROR "mandoc failed on ${PAGE}: ${status}")
+endif()
