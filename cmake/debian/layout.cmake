@@ -44,5 +44,5 @@ string(REPLACE "\n" "\n " license " ${license}")
 configure_file(${here}/copyright.in ${doc}/copyright @ONLY)
 file(REMOVE ${doc}/LICENSE)
 
-file(INSTALL ${here}/lintian-overrides DESTINATION ${root}/share/lintian/overrides
-  RENAME wmdsplit FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# Not file(INSTALL): cpack's DESTDIR is still set and would be put in front.
+configure_file(${here}/lintian-overrides ${root}/share/lintian/overrides/wmdsplit COPYONLY)
