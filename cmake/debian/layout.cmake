@@ -31,6 +31,8 @@ else()
 endif()
 execute_process(COMMAND date -u -R -d @${epoch} OUTPUT_VARIABLE date
   OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND date -u +%Y -d @${epoch} OUTPUT_VARIABLE year
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(version ${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
 configure_file(${here}/changelog.in ${doc}/changelog.Debian @ONLY)
 compress(${doc}/changelog.Debian)
