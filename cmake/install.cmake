@@ -18,9 +18,11 @@ if(WIN32)
       OUTPUT ${manual_html}
       COMMAND ${CMAKE_COMMAND} -DMANDOC=${WMDSPLIT_MANDOC}
               -DPAGE=${PROJECT_SOURCE_DIR}/man/wmdsplit.1 -DOUT=${manual_html}
+              "-DOS=wmdsplit ${PROJECT_VERSION}"
               -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
       DEPENDS man/wmdsplit.1 cmake/render_manual.cmake
-      COMMENT "Rendering the manual page as wmdsplit.html")
+      COMMENT "Rendering the manual page as wmdsplit.html"
+      VERBATIM)
     add_custom_target(manual_html ALL DEPENDS ${manual_html})
     install(FILES ${manual_html} DESTINATION .)
   else()
