@@ -8,12 +8,12 @@
 
 namespace wmd {
 
+#ifdef WMDSPLIT_HAVE_COPY_FILE_RANGE
 namespace {
 // One call's worth: well below the kernel's cap on a single transfer.
 constexpr uint64_t kMaxChunk = uint64_t{1} << 30;
 }  // namespace
 
-#ifdef WMDSPLIT_HAVE_COPY_FILE_RANGE
 uint64_t kernel_copy(int from_fd, uint64_t start, uint64_t length, int to_fd) {
   off_t from = static_cast<off_t>(start);
   uint64_t done = 0;
