@@ -299,6 +299,72 @@ INSTANTIATE_TEST_SUITE_P(
                       Kind::dat, "", ""}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+// Names in any language. The argument reaches the tool as characters; the
+// run takes them as their code page 932 bytes wherever 932 can write the
+// whole path, so the byte rules give what a Japanese system gives ("音楽"
+// is four bytes there, six in UTF-8), and as UTF-8 bytes where it can't
+// ("ó" is not in 932). Half a character left at the end of a five-byte base
+// name is dropped, in either encoding. These hold whatever code page the
+// system runs in: CI runs them under an English and a Japanese locale.
+INSTANTIATE_TEST_SUITE_P(
+    Names, DrivePaths,
+    ::testing::Values(
+        DrivePathCase{"JapaneseFolder", "ゲーム音声/TONES.WLK", nullptr,
+                      "{d}\\ゲーム音声\\TONES.WLK", 3, Kind::wlk, "ゲーム音声",
+                      "TONES"},
+        DrivePathCase{"JapaneseFolderOnZ", "ゲーム音声/SE.MLK", nullptr,
+                      "{z}\\ゲーム音声\\SE.MLK", 2, Kind::mlk, "ゲーム音声", "SE"},
+        // "ソ" ends in 0x5C, but the last backslash is still the real one.
+        DrivePathCase{"FolderEndingInTrailByte5C", "ソフト/BGM.DAT", nullptr,
+                      "{d}\\ソフト\\BGM.DAT", 2, Kind::dat, "ソフト", "BGM"},
+        DrivePathCase{"AccentedFolder", "Música/TONES.WLK", nullptr,
+                      "{z}\\Música\\TONES.WLK", 3, Kind::wlk, "Música", "TONES"},
+        DrivePathCase{"AccentedFolderRelative", "work/Música/SE.MLK", "work",
+                      "Música\\SE.MLK", 2, Kind::mlk, "work/Música", "SE"},
+        // "音楽.WLK" is eight bytes in 932: the base is all but the last four.
+        DrivePathCase{"JapaneseName", "音楽.WLK", nullptr, "{d}\\音楽.WLK", 4,
+                      Kind::wlk, "", "音楽"},
+        DrivePathCase{"JapaneseNameInJapaneseFolder", "効果/音楽.DAT", nullptr,
+                      "{d}\\効果\\音楽.DAT", 2, Kind::dat, "効果", "音楽"},
+        // "Canción.WLK" is twelve UTF-8 bytes: the base is its first five.
+        DrivePathCase{"AccentedName", "Canción.WLK", nullptr,
+                      "{d}\\Canción.WLK", 3, Kind::wlk, "", "Canci"},
+        DrivePathCase{"AccentedNameOneEntry", "Canción.DAT", nullptr,
+                      "{d}\\Canción.DAT", 1, Kind::dat, "", "Canción"},
+        // Twelve bytes in 932; the fifth is the first half of "音".
+        DrivePathCase{"FiveBytesEndInHalfCharacter", "効果音声.WLK", nullptr,
+                      "{d}\\効果音声.WLK", 3, Kind::wlk, "", "効果"},
+        // Eleven bytes in 932, and the fifth ends "い".
+        DrivePathCase{"FiveBytesEndOnCharacter", "Aあいう.MLK", nullptr,
+                      "{d}\\Aあいう.MLK", 2, Kind::mlk, "", "Aあい"},
+        DrivePathCase{"OneEntryKeepsWholeName", "効果音声.WLK", nullptr,
+                      "{d}\\効果音声.WLK", 1, Kind::wlk, "", "効果音声"},
+        // With "ó" the name is UTF-8, twelve bytes; the fifth is inside "楽".
+        DrivePathCase{"Utf8FiveBytesEndInHalfCharacter", "音楽ó.DAT", nullptr,
+                      "{d}\\音楽ó.DAT", 2, Kind::dat, "", "音"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// Redirected, standard input stays bytes: Shift JIS typed as on a Japanese
+// system finds the archive and names the files, and the five-byte read of
+// the base name drops the half character it cuts.
+TEST_F(DriveTest, RedirectedShiftJisPathAndBaseName) {
+  Archive a = make_wlk(some_entries(3, 61));
+  put("ゲーム/音楽.WLK", a.bytes);
+  Tree before = snapshot(root());
+
+  RunResult r = run_typed(
+      console(lower_first(drive()) + "\\ゲーム\\音楽.WLK\n効果音声\n"), outside());
+
+  Split s = expected_split(a, Kind::wlk, "効果");
+  expect_run(r,
+             banner() + text::path_prompt() + text::kind_wlk() + count_line(3) +
+                 text::base_prompt() + progress_header() + s.counters +
+                 end_message(),
+             0);
+  EXPECT_PRED_FORMAT2(same_tree, before, snapshot(root()));
+  EXPECT_PRED_FORMAT2(same_tree, s.files, snapshot(outside()));
+}
+
 // Interactive mode never changes directory or drive: a path on another
 // drive still writes into the directory the tool was started in.
 TEST_F(DriveTest, InteractivePathOnAnotherDriveWritesWhereStarted) {
