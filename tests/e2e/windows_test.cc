@@ -242,9 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
 // every archive here lies where either answer leads: in the drive's root or
 // in the directory the tool starts in.
 //
-// The tool sees these bytes when Windows runs in code page 932: wine does so
-// under a Japanese locale, which each test makes for itself with localedef,
-// and the argument reaches it as UTF-8, the terminal encoding of that locale.
+// The tool takes these bytes whatever code page Windows runs in, since 932
+// writes the whole path. Each test still runs wine under a Japanese locale,
+// made for itself with localedef, where the argument reaches wine as UTF-8,
+// the terminal encoding of that locale.
 
 class ShiftJisPaths : public DrivePaths {
  protected:
