@@ -348,6 +348,35 @@ INSTANTIATE_TEST_SUITE_P(
                       "{d}\\音楽ó.DAT", 2, Kind::dat, "", "音"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+// The 99-byte limit counts the path's code page 932 bytes: "Y:\" and 46
+// "音" and ".WLK" are 99 of them (141 in UTF-8), and one more byte is too
+// many.
+TEST_F(DriveTest, PathLimitCountsShiftJisBytes) {
+  std::string name;
+  for (int i = 0; i < 46; ++i) name += "音";
+  for (const std::string& extra : {std::string(), std::string("a")}) {
+    SCOPED_TRACE("extra: \"" + extra + "\"");
+    const std::string file = name + extra + ".WLK";
+    Archive a = make_wlk(some_entries(2, 81));
+    put(file, a.bytes);
+    Tree before = snapshot(root());
+
+    RunResult r = run_args({drive() + "\\" + file}, outside());
+
+    if (extra.empty()) {
+      // Several entries and a long name: the first five bytes, "音音" and
+      // half of the third, which is dropped.
+      Split s = expected_split(a, Kind::wlk, "音音");
+      expect_outcome(r, dialogue(a, Kind::wlk, s), 0, with(before, s.files));
+    } else {
+      expect_outcome(r, banner() + text::not_found(), 255, before);
+    }
+    fs::remove(root() / file);
+    for (const auto& entry : fs::directory_iterator(root()))
+      if (entry.path().extension() == ".wav") fs::remove(entry.path());
+  }
+}
+
 // Redirected, standard input stays bytes: Shift JIS typed as on a Japanese
 // system finds the archive and names the files, and the five-byte read of
 // the base name drops the half character it cuts.
