@@ -279,8 +279,8 @@ function actionsHtml(item) {
 
 function jobHtml(item) {
   if (!item.job) return '';
-  const { done, total } = item.job;
-  return `<div class="progress"><progress max="${total}" value="${done}" aria-label="${escapeHtml(t('progressLabel'))}"></progress>
+  const { done, total, fraction } = item.job;
+  return `<div class="progress"><progress max="1" value="${fraction}" aria-label="${escapeHtml(t('progressLabel'))}"></progress>
     <span class="progress-text">${escapeHtml(t(item.job.words, done, total))}</span>
     <button type="button" class="quiet" data-action="cancel">${escapeHtml(t('cancel'))}</button></div>`;
 }
@@ -519,7 +519,7 @@ function listOf(item, indexes) {
 // Runs one long save with its progress bar and cancel button.
 async function runJob(item, words, total, work) {
   if (item.job) return;
-  item.job = { controller: new AbortController(), words, done: 0, total, panel: item.el };
+  item.job = { controller: new AbortController(), words, done: 0, total, fraction: 0, panel: item.el };
   item.status = null;
   renderPanel(item);
   item.el.querySelector('[data-action="cancel"]')?.focus();
@@ -535,14 +535,14 @@ async function runJob(item, words, total, work) {
   renderPanel(item);
 }
 
-function progress(job, done, total = job.total) {
+// The bar moves with the bytes where the engine counts them, else with the files.
+function progress(job, done, total = job.total, fraction = total ? done / total : 0) {
   job.done = done;
   job.total = total;
+  job.fraction = fraction;
   const box = job.panel.querySelector('.progress');
   if (!box) return;
-  const bar = box.querySelector('progress');
-  bar.max = total;
-  bar.value = done;
+  box.querySelector('progress').value = fraction;
   box.querySelector('.progress-text').textContent = t(job.words, done, total);
 }
 
@@ -551,9 +551,10 @@ function saveZip(item, indexes) {
   if (list.length === 0) return setStatus(item, { words: ['nothingSelected'] });
   const zipName = `${baseName(item.file.name)}.zip`;
   return runJob(item, 'savingZip', list.length, async (job) => {
-    const onProgress = (...args) => {
-      const [done, total] = progressPair(args, list.length);
-      progress(job, done, total);
+    const onProgress = (report) => {
+      const done = report?.done ?? 0;
+      const total = report?.total ?? list.length;
+      progress(job, done, total, report?.totalBytes ? report.bytes / report.totalBytes : done / total);
     };
     const options = { onProgress, signal: job.controller.signal };
     if (indexes) options.indexes = list;
@@ -562,15 +563,6 @@ function saveZip(item, indexes) {
     download(zip, zipName);
     return { words: ['savedZip', zipName] };
   });
-}
-
-// The engine reports progress as (done, total) or as an object holding them.
-function progressPair(args, fallbackTotal) {
-  const [first, second] = args;
-  if (typeof first === 'number') return [first, typeof second === 'number' ? second : fallbackTotal];
-  const done = first?.done ?? first?.written ?? first?.files ?? first?.index ?? 0;
-  const total = first?.total ?? first?.count ?? fallbackTotal;
-  return [done, total];
 }
 
 async function saveToFolder(item, indexes) {

@@ -271,7 +271,7 @@ test('a long ZIP save shows its progress and stops when cancelled', async () => 
   await choose(page, writeArchives(archiveDir, [{ name: 'LONG.DAT', bytes: slowArchive(400) }]));
   const [panel] = await panels(page, 1);
   await (await panel.$('[data-action="zip-all"]')).click();
-  await page.waitForFunction(() => document.querySelector('.progress progress')?.value >= 1, { timeout: 20000 });
+  await page.waitForFunction(() => document.querySelector('.progress progress')?.value > 0, { timeout: 20000 });
   assert.equal(await page.evaluate(() => document.activeElement.dataset.action), 'cancel', 'the cancel button takes the focus');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.querySelector('.status')?.textContent.includes('cancelled'), { timeout: 20000 });
@@ -373,7 +373,7 @@ test('a cancelled folder save leaves only complete files', async () => {
   await choose(page, writeArchives(archiveDir, [long]));
   const [panel] = await panels(page, 1);
   await (await panel.$('[data-action="folder-all"]')).click();
-  await page.waitForFunction(() => document.querySelector('.progress progress')?.value >= 2, { timeout: 20000 });
+  await page.waitForFunction(() => Number(document.querySelector('.progress-text')?.textContent.match(/: (\d+) of/)?.[1]) >= 2, { timeout: 20000 });
   await page.click('[data-action="cancel"]');
   await page.waitForFunction(() => document.querySelector('.status')?.textContent.includes('cancelled'), { timeout: 20000 });
   const folder = await folderContents(page);
