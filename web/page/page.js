@@ -217,7 +217,7 @@ function byteRate(entry) {
 }
 
 function durationText(item, entry) {
-  if (!isWave(item, entry) || byteRate(entry) === 0) return t('none');
+  if (entry.name === null || !isWave(item, entry) || byteRate(entry) === 0) return t('none');
   const seconds = entry.length / byteRate(entry);
   if (seconds < 60) return `${seconds.toFixed(2)} s`;
   const minutes = Math.floor(seconds / 60);
@@ -335,7 +335,7 @@ function rowHtml(item, entry) {
     }
     actions += `<button type="button" class="quiet" data-action="save" data-index="${entry.index}" aria-label="${escapeHtml(t('saveLabel', entry.name))}">${escapeHtml(t('save'))}</button>`;
   }
-  cells.push(`<td class="row-actions">${actions}</td>`);
+  cells.push(`<td><div class="row-actions">${actions}</div></td>`);
   return `<tr data-index="${entry.index}"${playingHere ? ' class="playing"' : ''}>${cells.join('')}</tr>`;
 }
 

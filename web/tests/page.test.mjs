@@ -100,7 +100,7 @@ test('archives of every layout, chosen and dropped, show their tables and save a
         const layout = channels === 1 ? 'mono' : 'stereo';
         assert.equal(row.cells[3], `${bits}-bit ${layout} ${rate.toLocaleString('en-US')} Hz`, `${what}: format`);
         const seconds = c.records[i].length / (rate * channels * bits / 8);
-        assert.equal(row.cells[5], `${seconds.toFixed(2)} s`, `${what}: duration`);
+        assert.equal(row.cells[5], name === null ? '—' : `${seconds.toFixed(2)} s`, `${what}: duration`);
       }
     });
   }
