@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-import { webBuild } from './tool.mjs';
+import { mustExist, webBuild } from './tool.mjs';
 
 export async function launchBrowser() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-chromium-'));
@@ -47,7 +47,7 @@ document.title = 'ready';
 export async function startServer() {
   const served = new Map([
     ['/', { type: 'text/html', body: testPage }],
-    ['/wmdsplit.mjs', { type: 'text/javascript', body: fs.readFileSync(path.join(webBuild, 'wmdsplit.mjs')) }],
+    ['/wmdsplit.mjs', { type: 'text/javascript', body: fs.readFileSync(mustExist('the module', path.join(webBuild, 'wmdsplit.mjs'))) }],
   ]);
   const log = [];
   const server = http.createServer((req, res) => {

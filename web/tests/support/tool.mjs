@@ -9,11 +9,13 @@ const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../.
 export const toolPath = process.env.WMDSPLIT_BIN ?? path.join(repo, 'build/default/wmdsplit');
 export const webBuild = process.env.WMDSPLIT_WEB_BUILD ?? path.join(repo, 'build/web');
 
-for (const [what, file] of [['console tool', toolPath], ['module', path.join(webBuild, 'wmdsplit.mjs')]]) {
-  if (!fs.existsSync(file)) throw new Error(`the ${what} is missing: ${file} (build it first)`);
+export function mustExist(what, file) {
+  if (!fs.existsSync(file)) throw new Error(`${what} is missing: ${file} (build it first)`);
+  return file;
 }
 
 export function runTool(archivePath) {
+  mustExist('the console tool', toolPath);
   const dir = path.dirname(archivePath);
   const before = new Set(fs.readdirSync(dir));
   const r = spawnSync(toolPath, [archivePath], { stdio: ['ignore', 'pipe', 'pipe'] });
