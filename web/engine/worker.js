@@ -6,6 +6,9 @@
 // Output gathered in memory before it is folded into a Blob, which the
 // browser may keep outside the worker's heap.
 const FOLD_BYTES = 8 << 20;
+// Each read of a File from a worker is a round trip to the browser, slow
+// beside the bytes it brings: the File is read in windows this large.
+const WINDOW_BYTES = 4 << 20;
 const WAVE_HEADER_BYTES = 44;
 const KINDS = [null, 'wlk', 'mlk', 'dat'];
 const LAYOUTS = ['plain', 'signed', 'extended'];
@@ -15,13 +18,25 @@ let file = null;
 let readError = null;
 let sink = null;
 const slices = new FileReaderSync();
+let held = { start: 0, bytes: new Uint8Array(0) };
+
+// The bytes from offset on, at most n, through the window held.
+function readFile(offset, n) {
+  const end = Math.min(offset + n, file.size);
+  if (end <= offset) return new Uint8Array(0);
+  if (offset < held.start || end > held.start + held.bytes.length) {
+    const size = Math.max(end - offset, WINDOW_BYTES);
+    held = { start: offset, bytes: new Uint8Array(slices.readAsArrayBuffer(file.slice(offset, offset + size))) };
+  }
+  return held.bytes.subarray(offset - held.start, end - held.start);
+}
 
 const ready = createEngine({
   // A slice the File can't give (it changed or went away) reads as its end;
   // the error is kept and fails the request once the engine returns.
   readSlice(offset, ptr, n) {
     try {
-      const bytes = new Uint8Array(slices.readAsArrayBuffer(file.slice(offset, offset + n)));
+      const bytes = readFile(offset, n);
       engine.HEAPU8.set(bytes, ptr);
       return bytes.length;
     } catch (error) {
@@ -159,6 +174,7 @@ onmessage = async ({ data: m }) => {
   try {
     if (m.op === 'open') {
       file = m.file;
+      held = { start: 0, bytes: new Uint8Array(0) };
       info = open();
       reply({ result: info });
     } else if (m.op === 'extract') {
