@@ -198,8 +198,11 @@ function entryOf(item, index) {
 
 // --- Formatting -----------------------------------------------------------
 
+// One formatter per language: making one per number would slow a table of 999 rows.
+const formatters = {};
 function number(n) {
-  return n.toLocaleString(lang === 'ja' ? 'ja-JP' : 'en-US');
+  formatters[lang] ??= new Intl.NumberFormat(lang === 'ja' ? 'ja-JP' : 'en-US');
+  return formatters[lang].format(n);
 }
 
 function isWave(item, entry) {

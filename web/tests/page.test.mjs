@@ -286,7 +286,10 @@ async function servePage() {
     response.end(html);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/wmdsplit.html`, close: () => new Promise((r) => server.close(r)) };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/wmdsplit.html`,
+    close: () => new Promise((r) => { server.close(r); server.closeAllConnections(); }),
+  };
 }
 
 const folderPicker = () => {
@@ -318,8 +321,9 @@ async function answerDialog(page, answer) {
   await page.click(`#replace-dialog button[value="${answer}"]`);
 }
 
-test('saving into a folder writes the console tool\'s files, asks before replacing, and keeps the open archive', async () => {
+test('saving into a folder writes the console tool\'s files, asks before replacing, and keeps the open archive', async (t) => {
   const server = await servePage();
+  t.after(server.close);
   const session = await openPage(browser, { before: folderPicker, url: server.url });
   const { page } = session;
   const [c] = layoutCases();
@@ -356,11 +360,11 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   assert.equal(await page.$('#replace-dialog[open]'), null, 'no question about the archive itself');
   assert.deepEqual(Buffer.from((await folderContents(page))['voice.wav']), Buffer.from(voice.bytes), 'the archive is untouched');
   await finish(session);
-  await server.close();
 });
 
-test('a cancelled folder save leaves only complete files', async () => {
+test('a cancelled folder save leaves only complete files', async (t) => {
   const server = await servePage();
+  t.after(server.close);
   const session = await openPage(browser, { before: folderPicker, url: server.url });
   const { page } = session;
   const long = { name: 'LONG.DAT', bytes: slowArchive(300) };
@@ -380,7 +384,6 @@ test('a cancelled folder save leaves only complete files', async () => {
     assert.ok(folder[name].slice(44).every((b) => b === 0xff), `${name} holds its data`);
   }
   await finish(session);
-  await server.close();
 });
 
 test('the page speaks the browser\'s language and switches on request', async () => {
