@@ -10,6 +10,11 @@ const FOLD_BYTES = 8 << 20;
 // beside the bytes it brings: the File is read in windows this large.
 const WINDOW_BYTES = 4 << 20;
 const WAVE_HEADER_BYTES = 44;
+// The ZIP writer knows no 64-bit extension: sizes and offsets end at 4 GiB.
+const ZIP_LIMIT = 2 ** 32 - 1;
+// Local header, data descriptor and central record of one member, beside
+// its name.
+const ZIP_MEMBER_BYTES = 30 + 16 + 46;
 const KINDS = [null, 'wlk', 'mlk', 'dat'];
 const LAYOUTS = ['plain', 'signed', 'extended'];
 
@@ -142,7 +147,12 @@ function extractAll(info, indexes, report) {
     return entry;
   }).filter((e) => e.name !== null);
   const progress = { done: 0, total: chosen.length, bytes: 0, totalBytes: 0 };
-  for (const e of chosen) progress.totalBytes += fileSize(e);
+  let zipSize = 22;
+  for (const e of chosen) {
+    progress.totalBytes += fileSize(e);
+    zipSize += fileSize(e) + ZIP_MEMBER_BYTES + 2 * new TextEncoder().encode(e.name).length;
+  }
+  if (zipSize > ZIP_LIMIT) throw new RangeError('the ZIP would be larger than 4 GiB; save the entries one by one');
   const out = new BlobParts();
   const zip = new fflate.Zip((error, chunk) => {
     if (error) throw error;

@@ -35,6 +35,13 @@ function longArchive() {
   return dat(Array.from({ length: 16 }, (_, i) => ({ start: 4096 + i * 4 * MiB, length: 4 * MiB })));
 }
 
+// Two entries that claim nearly 4 GiB each, far past the archive's end.
+const CLAIMS = 'CLAIMS.DAT';
+const CLAIMED = 0xfffffff0;
+function claimsArchive() {
+  return dat([{ start: 100, length: CLAIMED }, { start: 0, length: CLAIMED }]);
+}
+
 before(async () => {
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-module-'));
   const uploads = [];
@@ -45,6 +52,7 @@ before(async () => {
     uploads.push(c.path);
   }
   uploads.push(writeArchive(path.join(root, 'long'), LONG, longArchive(), 4096 + 64 * MiB));
+  uploads.push(writeArchive(path.join(root, 'claims'), CLAIMS, claimsArchive()));
 
   server = await startServer();
   chromium = await launchBrowser();
@@ -221,6 +229,23 @@ describe('the module', () => {
       }
     }, LONG);
     assert.equal(name, 'AbortError');
+  });
+
+  test('a ZIP past 4 GiB is refused before anything is written', async () => {
+    const r = await page.evaluate(async (fileName) => {
+      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const a = await window.wmd.openArchive(file);
+      let progress = 0;
+      try {
+        await a.extractAll({ onProgress: () => { progress++; } });
+        return { resolved: true };
+      } catch (error) {
+        return { name: error.name, progress, lengths: a.entries.map((e) => e.length) };
+      } finally {
+        a.close();
+      }
+    }, CLAIMS);
+    assert.deepEqual(r, { name: 'RangeError', progress: 0, lengths: [CLAIMED, CLAIMED] });
   });
 
   test('extract refuses entries that get no file and indexes out of range', async () => {
