@@ -161,14 +161,17 @@ function extractAll(info, indexes, report) {
   report(progress);
   for (const entry of chosen) {
     // Stored, not deflated: WAVE and MIDI data gain little, and the bytes
-    // in the ZIP stay the bytes the tool writes.
-    const member = new fflate.ZipPassThrough(entry.name);
+    // in the ZIP stay the bytes the tool writes. A member of fflate's own
+    // shape (what its ZipPassThrough is), whose CRC the engine computes.
+    const member = { filename: entry.name, compression: 0, size: 0, crc: 0, ondata: null };
     zip.add(member);
     writeEntry(entry.index, (chunk) => {
       progress.bytes += chunk.length;
-      member.push(chunk, false);
+      member.size += chunk.length;
+      member.ondata(null, chunk, false);
     });
-    member.push(new Uint8Array(0), true);
+    member.crc = engine._wmd_crc() >>> 0;
+    member.ondata(null, new Uint8Array(0), true);
     progress.done++;
     report(progress);
   }

@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import zlib from 'node:zlib';
 import { unzipSync } from 'fflate';
 
 import { cases } from './cases.mjs';
@@ -106,6 +107,24 @@ function openInPage(name) {
 
 const fromBase64 = (s) => Buffer.from(s, 'base64');
 
+// Name, method, CRC and sizes of every member from the ZIP's central
+// directory.
+function centralRecords(zip) {
+  const end = zip.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  let at = zip.readUInt32LE(end + 16);
+  const records = [];
+  for (let n = zip.readUInt16LE(end + 10); n > 0; n--) {
+    assert.equal(zip.readUInt32LE(at), 0x02014b50);
+    const nameLength = zip.readUInt16LE(at + 28);
+    records.push({
+      name: zip.toString('utf8', at + 46, at + 46 + nameLength), method: zip.readUInt16LE(at + 10),
+      crc: zip.readUInt32LE(at + 16), compressed: zip.readUInt32LE(at + 20), size: zip.readUInt32LE(at + 24),
+    });
+    at += 46 + nameLength + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
+  }
+  return records;
+}
+
 // The fields a WAVE file's header holds.
 function waveFields(file) {
   return {
@@ -162,9 +181,13 @@ describe('an archive opened by the module and by the console tool', () => {
       assert.deepEqual(Object.keys(members).sort(), [...c.tool.files.keys()]);
       for (const [name, written] of c.tool.files) {
         assert.ok(Buffer.from(members[name]).equals(written), `ZIP member ${name}`);
-        // Stored: the file's bytes stand in the ZIP as they are.
-        if (written.length > 0) assert.ok(zipBytes.indexOf(written) >= 0, `${name} stored uncompressed`);
       }
+      // Stored, with the CRC and sizes of the tool's own files.
+      const records = centralRecords(zipBytes).map(({ name, method, crc, compressed, size }) => ({ name, method, crc, compressed, size }));
+      const expected = [...c.tool.files].map(([name, written]) => ({
+        name, method: 0, crc: zlib.crc32(written), compressed: written.length, size: written.length,
+      }));
+      assert.deepEqual(records.sort((x, y) => (x.name < y.name ? -1 : 1)), expected);
     });
   }
 });
