@@ -182,9 +182,9 @@ function extractAll(info, indexes, report) {
 let info = null;
 
 onmessage = async ({ data: m }) => {
-  await ready;
-  const reply = (message) => postMessage({ id: m.id, memory: engine.HEAPU8.buffer.byteLength, ...message });
+  const reply = (message) => postMessage({ id: m.id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
   try {
+    await ready;
     if (m.op === 'open') {
       file = m.file;
       held = { start: 0, bytes: new Uint8Array(0) };
