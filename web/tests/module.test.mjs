@@ -107,6 +107,17 @@ function openInPage(name) {
 
 const fromBase64 = (s) => Buffer.from(s, 'base64');
 
+// node's own CRC-32 where it has one (20.15 on), else the bitwise definition.
+function crc32(bytes) {
+  if (zlib.crc32) return zlib.crc32(bytes);
+  let c = 0xffffffff;
+  for (const b of bytes) {
+    c ^= b;
+    for (let k = 0; k < 8; k++) c = c & 1 ? (c >>> 1) ^ 0xedb88320 : c >>> 1;
+  }
+  return (c ^ 0xffffffff) >>> 0;
+}
+
 // Name, method, CRC and sizes of every member from the ZIP's central
 // directory.
 function centralRecords(zip) {
@@ -185,7 +196,7 @@ describe('an archive opened by the module and by the console tool', () => {
       // Stored, with the CRC and sizes of the tool's own files.
       const records = centralRecords(zipBytes).map(({ name, method, crc, compressed, size }) => ({ name, method, crc, compressed, size }));
       const expected = [...c.tool.files].map(([name, written]) => ({
-        name, method: 0, crc: zlib.crc32(written), compressed: written.length, size: written.length,
+        name, method: 0, crc: crc32(written), compressed: written.length, size: written.length,
       }));
       assert.deepEqual(records.sort((x, y) => (x.name < y.name ? -1 : 1)), expected);
     });
