@@ -3,28 +3,18 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { spawnSync } from 'node:child_process';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import { pathToFileURL } from 'node:url';
+import { launchBrowser } from './support/browser.mjs';
+import { runTool, toolPath, webBuild } from './support/tool.mjs';
 
-export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const pagePath = process.env.WMDSPLIT_PAGE ?? path.join(root, 'build/web/wmdsplit.html');
-export const toolPath = process.env.WMDSPLIT_TOOL ?? path.join(root, 'build/default/wmdsplit');
+export { toolPath, runTool };
+export const pagePath = path.join(webBuild, 'wmdsplit.html');
 
 export function scratch(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `wmdsplit-page-${prefix}-`));
 }
 
-export async function launch() {
-  const profile = scratch('profile');
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`, '--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args, pipe: true });
-  const close = browser.close.bind(browser);
-  browser.close = async () => { await close(); fs.rmSync(profile, { recursive: true, force: true }); };
-  return browser;
-}
+export { launchBrowser };
 
 // Opens the page (from file:// unless `url` is given) in a fresh tab. `before` runs in the page ahead of its own
 // script (to replace the folder picker, say).
@@ -80,20 +70,15 @@ export function writeArchives(dir, cases) {
   });
 }
 
-// Runs the console tool in argument mode on a copy of the archive, alone in a
-// directory of its own, and returns every file it wrote by name.
+// Every file the console tool writes in argument mode for the archive.
 export function consoleOutput(name, archiveBytes) {
   const dir = scratch('tool');
   const archive = path.join(dir, name);
   fs.writeFileSync(archive, archiveBytes);
-  const run = spawnSync(toolPath, [archive], { stdio: ['ignore', 'pipe', 'pipe'] });
-  if (run.status !== 0) throw new Error(`${toolPath} ${name} ended with ${run.status}`);
-  const files = new Map();
-  for (const entry of fs.readdirSync(dir)) {
-    if (entry !== name) files.set(entry, fs.readFileSync(path.join(dir, entry)));
-  }
+  const run = runTool(archive);
   fs.rmSync(dir, { recursive: true, force: true });
-  return files;
+  if (run.status !== 0) throw new Error(`wmdsplit ${name} ended with ${run.status}`);
+  return run.files;
 }
 
 // Simulates dropping files, made from bytes in the page, onto an element.

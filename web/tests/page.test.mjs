@@ -6,26 +6,26 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import http from 'node:http';
-import { spawnSync } from 'node:child_process';
 import { unzipSync } from 'fflate';
-import { bytes, dat, plainWlk, layoutCases } from './page-archives.mjs';
+import { pattern, dat, plainWlk, layoutCases } from './page-archives.mjs';
 import {
-  launch, openPage, writeArchives, consoleOutput, dropFiles, panels, readPanel, scratch, pagePath, toolPath,
+  launchBrowser, openPage, writeArchives, consoleOutput, dropFiles, panels, readPanel, scratch, pagePath, toolPath, runTool,
 } from './page-harness.mjs';
 
 let browser;
+let closeBrowser;
 let archiveDir;
 
 before(async () => {
   for (const file of [pagePath, toolPath]) {
     assert.ok(fs.existsSync(file), `${file} is missing: build it first (see README, "Browser edition")`);
   }
-  browser = await launch();
+  ({ browser, close: closeBrowser } = await launchBrowser());
   archiveDir = scratch('archives');
 });
 
 after(async () => {
-  await browser?.close();
+  await closeBrowser?.();
   if (archiveDir) fs.rmSync(archiveDir, { recursive: true, force: true });
 });
 
@@ -183,18 +183,18 @@ function sparseArchive(name, head) {
 }
 
 test('damaged and unknown archives show the tool\'s message and leave the page usable', async () => {
-  const cut = plainWlk([{ data: bytes(100, 20) }, { data: bytes(100, 21) }]).slice(0, 20);
+  const cut = plainWlk([{ data: pattern(100, 20) }, { data: pattern(100, 21) }]).bytes.slice(0, 20);
   const many = new Uint8Array(4 + 12 * 1000);
   new DataView(many.buffer).setUint16(0, 1000, true);
   const bad = [
     { name: 'CUT.WLK', bytes: cut },
     { name: 'EMPTY.MLK', bytes: new Uint8Array(0) },
-    { name: 'NOTES.TXT', bytes: bytes(64, 22) },
+    { name: 'NOTES.TXT', bytes: pattern(64, 22) },
     { name: 'MANY.DAT', bytes: many },
-    { name: 'HALF.DAT', bytes: dat([{ data: bytes(10, 23) }, { data: bytes(10, 24) }]).slice(0, 4 + 12 + 6) },
+    { name: 'HALF.DAT', bytes: dat([{ data: pattern(10, 23) }, { data: pattern(10, 24) }]).bytes.slice(0, 4 + 12 + 6) },
   ];
   // Past its end: a 1 GiB archive whose two entries lie beyond it.
-  const farHead = dat([{ start: (1 << 30) - 100, length: 300 }, { start: 0xfffffff0, length: 64 }]);
+  const farHead = dat([{ start: (1 << 30) - 100, length: 300 }, { start: 0xfffffff0, length: 64 }]).bytes;
   const far = sparseArchive('FAR.DAT', farHead);
   const good = layoutCases().find((c) => c.name === 'SOUNDS.DAT');
 
@@ -208,7 +208,7 @@ test('damaged and unknown archives show the tool\'s message and leave the page u
     const shown = await readPanel(await panelNamed(page, c.name));
     const run = consoleRun(c.name, c.bytes);
     assert.equal(run.status, 255, `${c.name}: the console tool refuses it`);
-    assert.ok(shown.message && run.text.endsWith(shown.message), `${c.name}: page shows "${shown.message}", tool "${run.text}"`);
+    assert.ok(shown.message && run.stdout.endsWith(shown.message), `${c.name}: page shows "${shown.message}", tool "${run.stdout}"`);
     assert.match(shown.explanation, /\w{3}/, `${c.name}: an explanation`);
     assert.equal(shown.rows.length, 0);
   }
@@ -237,14 +237,9 @@ function consoleRun(name, archiveBytes) {
   const dir = scratch('refused');
   const file = path.join(dir, name);
   fs.writeFileSync(file, archiveBytes);
-  const run = spawnTool(file);
+  const run = runTool(file);
   fs.rmSync(dir, { recursive: true, force: true });
   return run;
-}
-
-function spawnTool(file) {
-  const run = spawnSync(toolPath, [file], { stdio: ['ignore', 'pipe', 'pipe'] });
-  return { status: run.status, text: new TextDecoder('shift_jis').decode(run.stdout) };
 }
 
 // The console tool on an archive that stays where it is (too big to copy).
@@ -252,17 +247,16 @@ function consoleOutputOfFile(file) {
   const dir = scratch('far');
   const link = path.join(dir, path.basename(file));
   fs.symlinkSync(file, link);
-  const run = spawnTool(link);
-  assert.equal(run.status, 0, `${file}: the console tool splits it`);
-  const out = new Map(fs.readdirSync(dir).filter((n) => n !== path.basename(file)).map((n) => [n, fs.readFileSync(path.join(dir, n))]));
+  const run = runTool(link);
   fs.rmSync(dir, { recursive: true, force: true });
-  return out;
+  assert.equal(run.status, 0, `${file}: the console tool splits it`);
+  return run.files;
 }
 
 // Entries that run past the archive's end are written out as 0xFF bytes: a
 // tiny archive makes a long save.
 function slowArchive(count) {
-  return dat(Array.from({ length: count }, (_, i) => ({ start: 0x10000000 + i, length: 1 << 20 })));
+  return dat(Array.from({ length: count }, (_, i) => ({ start: 0x10000000 + i, length: 1 << 20 }))).bytes;
 }
 
 test('a long ZIP save shows its progress and stops when cancelled', async () => {
@@ -352,7 +346,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   assert.deepEqual(folder['BGM001.wav'], [4, 5, 6], 'the skipped file stays as it was');
 
   // A one-entry archive whose output name is its own: the archive stays.
-  const voice = { name: 'voice.wav', bytes: plainWlk([{ type: 0x8000, rate: 11025, data: bytes(500, 30) }]) };
+  const voice = { name: 'voice.wav', bytes: plainWlk([{ type: 0x8000, hz: 11025, data: pattern(500, 30) }]).bytes };
   await putInFolder(page, voice.name, voice.bytes);
   await choose(page, writeArchives(archiveDir, [voice]));
   await panels(page, 2);
@@ -441,7 +435,7 @@ test('every control has a name, and the page fits a phone and a desktop in light
 });
 
 test('an archive of 999 entries lists every one', async () => {
-  const many = { name: 'TABLE999.DAT', bytes: dat(Array.from({ length: 999 }, (_, i) => ({ data: bytes(2, i) }))) };
+  const many = { name: 'TABLE999.DAT', bytes: dat(Array.from({ length: 999 }, (_, i) => ({ data: pattern(2, i) }))).bytes };
   const session = await openPage(browser);
   const { page } = session;
   await choose(page, writeArchives(archiveDir, [many]));

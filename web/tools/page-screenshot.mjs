@@ -4,8 +4,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
-import { plainWlk, bytes } from '../tests/page-archives.mjs';
-import { launch, openPage, scratch, writeArchives, panels } from '../tests/page-harness.mjs';
+import { plainWlk } from '../tests/page-archives.mjs';
+import { launchBrowser, openPage, scratch, writeArchives, panels } from '../tests/page-harness.mjs';
 
 const { values } = parseArgs({ options: {
   width: { type: 'string', default: '1100' },
@@ -17,25 +17,25 @@ const { values } = parseArgs({ options: {
 
 // A made-up archive of tones and silences in the three WLK sample formats.
 function tone(length, period, seed) {
-  const out = bytes(length, seed);
-  for (let i = 0; i < length; i++) out[i] = 128 + Math.round(90 * Math.sin((2 * Math.PI * i) / period)) + (out[i] & 3);
+  const out = new Uint8Array(length);
+  for (let i = 0; i < length; i++) out[i] = 128 + Math.round(90 * Math.sin((2 * Math.PI * i) / period)) + ((i * seed) & 3);
   return out;
 }
 const archive = {
   name: 'BGM.WLK',
   bytes: plainWlk([
-    { type: 0x0000, rate: 11025, data: tone(22050, 25, 1) },
-    { type: 0x8000, rate: 22050, data: tone(88200, 50, 2) },
-    { type: 0x4000, rate: 22050, data: tone(44100, 40, 3) },
-    { type: 0x0000, rate: 11025, data: new Uint8Array(0) },
-    { type: 0x8000, rate: 44100, data: tone(176400, 100, 4) },
-    { type: 0x0000, rate: 22050, data: tone(33075, 30, 5) },
-    { type: 0xa0ff, rate: 44100, data: tone(44100, 80, 6) },
-  ]),
+    { type: 0x0000, hz: 11025, data: tone(22050, 25, 1) },
+    { type: 0x8000, hz: 22050, data: tone(88200, 50, 2) },
+    { type: 0x4000, hz: 22050, data: tone(44100, 40, 3) },
+    { type: 0x0000, hz: 11025, data: new Uint8Array(0) },
+    { type: 0x8000, hz: 44100, data: tone(176400, 100, 4) },
+    { type: 0x0000, hz: 22050, data: tone(33075, 30, 5) },
+    { type: 0xa0ff, hz: 44100, data: tone(44100, 80, 6) },
+  ]).bytes,
 };
 
 const dir = scratch('screenshot');
-const browser = await launch();
+const { browser, close } = await launchBrowser();
 try {
   const session = await openPage(browser, { language: values.lang, viewport: { width: Number(values.width), height: Number(values.height) } });
   const { page } = session;
@@ -52,6 +52,6 @@ try {
   await session.finish();
   console.log(`wrote ${values.out}`);
 } finally {
-  await browser.close();
+  await close();
   fs.rmSync(dir, { recursive: true, force: true });
 }
