@@ -76,7 +76,10 @@ function withCString(bytes, use) {
 class ToolFailure extends Error {}
 
 function open() {
+  readError = null;
   const failure = withCString(new TextEncoder().encode(file.name), (p) => engine._wmd_open(p));
+  // A directory that could not be read is no damaged directory.
+  if (readError) throw readError;
   if (failure !== 0) throw new ToolFailure(new TextDecoder('shift_jis').decode(cBytes(failure)));
   const kind = KINDS[engine._wmd_kind()];
   const count = engine._wmd_count();

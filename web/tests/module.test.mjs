@@ -43,6 +43,14 @@ function claimsArchive() {
   return dat([{ start: 100, length: CLAIMED }, { start: 0, length: CLAIMED }]);
 }
 
+// An archive that changes on disk after it was chosen; its entry lies
+// beyond the first window the worker reads.
+const CHANGED = 'CHANGED.DAT';
+let changedPath;
+function changedArchive() {
+  return dat([{ start: 5 * MiB, length: 1000 }]);
+}
+
 before(async () => {
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-module-'));
   const uploads = [];
@@ -54,6 +62,8 @@ before(async () => {
   }
   uploads.push(writeArchive(path.join(root, 'long'), LONG, longArchive(), 4096 + 64 * MiB));
   uploads.push(writeArchive(path.join(root, 'claims'), CLAIMS, claimsArchive()));
+  changedPath = writeArchive(path.join(root, 'changed'), CHANGED, changedArchive(), 6 * MiB);
+  uploads.push(changedPath);
 
   server = await startServer();
   chromium = await launchBrowser();
@@ -280,6 +290,30 @@ describe('the module', () => {
       }
     }, CLAIMS);
     assert.deepEqual(r, { name: 'RangeError', progress: 0, lengths: [CLAIMED, CLAIMED] });
+  });
+
+  test('a file that changed after it was chosen fails the save, never passes for one', async () => {
+    await page.evaluate(async (fileName) => {
+      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      window.changing = await window.wmd.openArchive(file);
+    }, CHANGED);
+    fs.appendFileSync(changedPath, 'more');
+    const later = new Date(Date.now() + 60_000);
+    fs.utimesSync(changedPath, later, later);
+    const outcome = await page.evaluate(async () => {
+      const results = [];
+      for (const save of [() => window.changing.extract(0), () => window.changing.extractAll()]) {
+        try {
+          await save();
+          results.push('resolved');
+        } catch (error) {
+          results.push(error.name);
+        }
+      }
+      window.changing.close();
+      return results;
+    });
+    assert.deepEqual(outcome, ['NotReadableError', 'NotReadableError']);
   });
 
   test('extract refuses entries that get no file and indexes out of range', async () => {
