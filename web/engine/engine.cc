@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "crc32.h"
 #include "output/entries.h"
 #include "platform/buffered_output.h"
 #include "run/cmdline_path.h"
@@ -28,10 +29,15 @@ class FileSlices : public ArchiveFile {
   bool is_same_file(const std::string&) const override { return false; }
 };
 
-// Header fields arrive a few bytes at a time; the worker sees whole blocks.
+// Header fields arrive a few bytes at a time; the worker sees whole blocks,
+// and the CRC of all of them for the ZIP.
 class SinkOutput : public BufferedOutput {
+ public:
+  uint32_t crc = 0;
+
  protected:
   bool write_all(const uint8_t* data, size_t n) override {
+    crc = crc32_update(crc, data, n);
     wmd_js_sink(data, n);
     return true;
   }
@@ -69,6 +75,7 @@ struct Engine {
   ArchiveContents contents;
   std::string out1;
   std::string name;  // the last name asked for, kept for the caller to read
+  uint32_t crc = 0;  // of the last file written
 };
 
 Engine& engine() {
@@ -127,5 +134,10 @@ extern "C" int wmd_write(uint32_t index) {
   wmd::Engine& e = engine();
   wmd::SinkOutput out;
   bool written = wmd::write_entry_file(e.sys, e.file, e.contents, index, out);
-  return out.close() && written;
+  written = out.close() && written;
+  e.crc = out.crc;
+  return written;
 }
+
+// The CRC-32 of the file the last wmd_write sent.
+extern "C" uint32_t wmd_crc() { return engine().crc; }

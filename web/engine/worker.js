@@ -10,6 +10,11 @@ const FOLD_BYTES = 8 << 20;
 // beside the bytes it brings: the File is read in windows this large.
 const WINDOW_BYTES = 4 << 20;
 const WAVE_HEADER_BYTES = 44;
+// The ZIP writer knows no 64-bit extension: sizes and offsets end at 4 GiB.
+const ZIP_LIMIT = 2 ** 32 - 1;
+// Local header, data descriptor and central record of one member, beside
+// its name.
+const ZIP_MEMBER_BYTES = 30 + 16 + 46;
 const KINDS = [null, 'wlk', 'mlk', 'dat'];
 const LAYOUTS = ['plain', 'signed', 'extended'];
 
@@ -71,7 +76,10 @@ function withCString(bytes, use) {
 class ToolFailure extends Error {}
 
 function open() {
+  readError = null;
   const failure = withCString(new TextEncoder().encode(file.name), (p) => engine._wmd_open(p));
+  // A directory that could not be read is no damaged directory.
+  if (readError) throw readError;
   if (failure !== 0) throw new ToolFailure(new TextDecoder('shift_jis').decode(cBytes(failure)));
   const kind = KINDS[engine._wmd_kind()];
   const count = engine._wmd_count();
@@ -142,7 +150,12 @@ function extractAll(info, indexes, report) {
     return entry;
   }).filter((e) => e.name !== null);
   const progress = { done: 0, total: chosen.length, bytes: 0, totalBytes: 0 };
-  for (const e of chosen) progress.totalBytes += fileSize(e);
+  let zipSize = 22;
+  for (const e of chosen) {
+    progress.totalBytes += fileSize(e);
+    zipSize += fileSize(e) + ZIP_MEMBER_BYTES + 2 * new TextEncoder().encode(e.name).length;
+  }
+  if (zipSize > ZIP_LIMIT) throw new RangeError('the ZIP would be larger than 4 GiB; save the entries one by one');
   const out = new BlobParts();
   const zip = new fflate.Zip((error, chunk) => {
     if (error) throw error;
@@ -151,14 +164,17 @@ function extractAll(info, indexes, report) {
   report(progress);
   for (const entry of chosen) {
     // Stored, not deflated: WAVE and MIDI data gain little, and the bytes
-    // in the ZIP stay the bytes the tool writes.
-    const member = new fflate.ZipPassThrough(entry.name);
+    // in the ZIP stay the bytes the tool writes. A member of fflate's own
+    // shape (what its ZipPassThrough is), whose CRC the engine computes.
+    const member = { filename: entry.name, compression: 0, size: 0, crc: 0, ondata: null };
     zip.add(member);
     writeEntry(entry.index, (chunk) => {
       progress.bytes += chunk.length;
-      member.push(chunk, false);
+      member.size += chunk.length;
+      member.ondata(null, chunk, false);
     });
-    member.push(new Uint8Array(0), true);
+    member.crc = engine._wmd_crc() >>> 0;
+    member.ondata(null, new Uint8Array(0), true);
     progress.done++;
     report(progress);
   }
@@ -169,9 +185,9 @@ function extractAll(info, indexes, report) {
 let info = null;
 
 onmessage = async ({ data: m }) => {
-  await ready;
-  const reply = (message) => postMessage({ id: m.id, memory: engine.HEAPU8.buffer.byteLength, ...message });
+  const reply = (message) => postMessage({ id: m.id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
   try {
+    await ready;
     if (m.op === 'open') {
       file = m.file;
       held = { start: 0, bytes: new Uint8Array(0) };

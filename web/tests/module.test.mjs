@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import zlib from 'node:zlib';
 import { unzipSync } from 'fflate';
 
 import { cases } from './cases.mjs';
@@ -35,6 +36,21 @@ function longArchive() {
   return dat(Array.from({ length: 16 }, (_, i) => ({ start: 4096 + i * 4 * MiB, length: 4 * MiB })));
 }
 
+// Two entries that claim nearly 4 GiB each, far past the archive's end.
+const CLAIMS = 'CLAIMS.DAT';
+const CLAIMED = 0xfffffff0;
+function claimsArchive() {
+  return dat([{ start: 100, length: CLAIMED }, { start: 0, length: CLAIMED }]);
+}
+
+// An archive that changes on disk after it was chosen; its entry lies
+// beyond the first window the worker reads.
+const CHANGED = 'CHANGED.DAT';
+let changedPath;
+function changedArchive() {
+  return dat([{ start: 5 * MiB, length: 1000 }]);
+}
+
 before(async () => {
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-module-'));
   const uploads = [];
@@ -45,6 +61,9 @@ before(async () => {
     uploads.push(c.path);
   }
   uploads.push(writeArchive(path.join(root, 'long'), LONG, longArchive(), 4096 + 64 * MiB));
+  uploads.push(writeArchive(path.join(root, 'claims'), CLAIMS, claimsArchive()));
+  changedPath = writeArchive(path.join(root, 'changed'), CHANGED, changedArchive(), 6 * MiB);
+  uploads.push(changedPath);
 
   server = await startServer();
   chromium = await launchBrowser();
@@ -97,6 +116,35 @@ function openInPage(name) {
 }
 
 const fromBase64 = (s) => Buffer.from(s, 'base64');
+
+// node's own CRC-32 where it has one (20.15 on), else the bitwise definition.
+function crc32(bytes) {
+  if (zlib.crc32) return zlib.crc32(bytes);
+  let c = 0xffffffff;
+  for (const b of bytes) {
+    c ^= b;
+    for (let k = 0; k < 8; k++) c = c & 1 ? (c >>> 1) ^ 0xedb88320 : c >>> 1;
+  }
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+// Name, method, CRC and sizes of every member from the ZIP's central
+// directory.
+function centralRecords(zip) {
+  const end = zip.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  let at = zip.readUInt32LE(end + 16);
+  const records = [];
+  for (let n = zip.readUInt16LE(end + 10); n > 0; n--) {
+    assert.equal(zip.readUInt32LE(at), 0x02014b50);
+    const nameLength = zip.readUInt16LE(at + 28);
+    records.push({
+      name: zip.toString('utf8', at + 46, at + 46 + nameLength), method: zip.readUInt16LE(at + 10),
+      crc: zip.readUInt32LE(at + 16), compressed: zip.readUInt32LE(at + 20), size: zip.readUInt32LE(at + 24),
+    });
+    at += 46 + nameLength + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
+  }
+  return records;
+}
 
 // The fields a WAVE file's header holds.
 function waveFields(file) {
@@ -154,9 +202,13 @@ describe('an archive opened by the module and by the console tool', () => {
       assert.deepEqual(Object.keys(members).sort(), [...c.tool.files.keys()]);
       for (const [name, written] of c.tool.files) {
         assert.ok(Buffer.from(members[name]).equals(written), `ZIP member ${name}`);
-        // Stored: the file's bytes stand in the ZIP as they are.
-        if (written.length > 0) assert.ok(zipBytes.indexOf(written) >= 0, `${name} stored uncompressed`);
       }
+      // Stored, with the CRC and sizes of the tool's own files.
+      const records = centralRecords(zipBytes).map(({ name, method, crc, compressed, size }) => ({ name, method, crc, compressed, size }));
+      const expected = [...c.tool.files].map(([name, written]) => ({
+        name, method: 0, crc: crc32(written), compressed: written.length, size: written.length,
+      }));
+      assert.deepEqual(records.sort((x, y) => (x.name < y.name ? -1 : 1)), expected);
     });
   }
 });
@@ -221,6 +273,47 @@ describe('the module', () => {
       }
     }, LONG);
     assert.equal(name, 'AbortError');
+  });
+
+  test('a ZIP past 4 GiB is refused before anything is written', async () => {
+    const r = await page.evaluate(async (fileName) => {
+      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const a = await window.wmd.openArchive(file);
+      let progress = 0;
+      try {
+        await a.extractAll({ onProgress: () => { progress++; } });
+        return { resolved: true };
+      } catch (error) {
+        return { name: error.name, progress, lengths: a.entries.map((e) => e.length) };
+      } finally {
+        a.close();
+      }
+    }, CLAIMS);
+    assert.deepEqual(r, { name: 'RangeError', progress: 0, lengths: [CLAIMED, CLAIMED] });
+  });
+
+  test('a file that changed after it was chosen fails the save, never passes for one', async () => {
+    await page.evaluate(async (fileName) => {
+      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      window.changing = await window.wmd.openArchive(file);
+    }, CHANGED);
+    fs.appendFileSync(changedPath, 'more');
+    const later = new Date(Date.now() + 60_000);
+    fs.utimesSync(changedPath, later, later);
+    const outcome = await page.evaluate(async () => {
+      const results = [];
+      for (const save of [() => window.changing.extract(0), () => window.changing.extractAll()]) {
+        try {
+          await save();
+          results.push('resolved');
+        } catch (error) {
+          results.push(error.name);
+        }
+      }
+      window.changing.close();
+      return results;
+    });
+    assert.deepEqual(outcome, ['NotReadableError', 'NotReadableError']);
   });
 
   test('extract refuses entries that get no file and indexes out of range', async () => {
