@@ -305,32 +305,27 @@ function messageHtml(error) {
 function tableHtml(item) {
   const a = item.archive;
   const rows = a.entries.map((entry) => rowHtml(item, entry)).join('');
-  return `<div class="table-wrap" tabindex="-1"><table>
-    <caption>${escapeHtml(t('tableCaption', item.file.name, number(a.count)))}</caption>
-    <thead><tr>
-      <th scope="col"><input type="checkbox" data-select="all" aria-label="${escapeHtml(t('selectAll'))}"></th>
-      <th scope="col">${escapeHtml(t('colNumber'))}</th>
-      <th scope="col">${escapeHtml(t('colName'))}</th>
-      <th scope="col">${escapeHtml(t('colFormat'))}</th>
-      <th scope="col">${escapeHtml(t('colLength'))}</th>
-      <th scope="col">${escapeHtml(t('colDuration'))}</th>
-      <th scope="col">${escapeHtml(t('colStart'))}</th>
-      <th scope="col">${escapeHtml(t('colActions'))}</th>
-    </tr></thead><tbody>${rows}</tbody></table></div>`;
+  const col = (word) => `<th scope="col" role="columnheader">${escapeHtml(t(word))}</th>`;
+  return `<div class="table-wrap" tabindex="-1"><table role="table" aria-labelledby="archive-${item.id}-caption">
+    <caption id="archive-${item.id}-caption">${escapeHtml(t('tableCaption', item.file.name, number(a.count)))}</caption>
+    <thead role="rowgroup"><tr role="row">
+      <th scope="col" role="columnheader"><input type="checkbox" data-select="all" aria-label="${escapeHtml(t('selectAll'))}"></th>
+      ${col('colNumber')}${col('colName')}${col('colFormat')}${col('colLength')}${col('colDuration')}${col('colStart')}${col('colActions')}
+    </tr></thead><tbody role="rowgroup">${rows}</tbody></table></div>`;
 }
 
 function rowHtml(item, entry) {
   const playingHere = playing && playing.item === item && playing.index === entry.index;
   const cells = [];
   if (entry.name === null) {
-    cells.push('<td></td>', `<td class="num">${entry.index}</td>`, `<td class="nofile">${escapeHtml(t('noFile'))}</td>`);
+    cells.push('<td role="cell"></td>', `<td role="cell" class="num">${entry.index}</td>`, `<td role="cell" class="nofile">${escapeHtml(t('noFile'))}</td>`);
   } else {
     const name = escapeHtml(entry.name);
-    cells.push(`<td><input type="checkbox" data-select="${entry.index}" aria-label="${escapeHtml(t('select', entry.name))}"${
-      item.selected.has(entry.index) ? ' checked' : ''}></td>`, `<td class="num">${entry.index}</td>`, `<th scope="row">${name}</th>`);
+    cells.push(`<td role="cell"><input type="checkbox" data-select="${entry.index}" aria-label="${escapeHtml(t('select', entry.name))}"${
+      item.selected.has(entry.index) ? ' checked' : ''}></td>`, `<td role="cell" class="num">${entry.index}</td>`, `<th scope="row" role="rowheader">${name}</th>`);
   }
-  cells.push(`<td>${escapeHtml(formatText(item, entry))}</td>`, `<td class="num">${number(entry.length)}</td>`,
-    `<td class="num">${escapeHtml(durationText(item, entry))}</td>`, `<td class="num">${number(entry.start)}</td>`);
+  cells.push(`<td role="cell">${escapeHtml(formatText(item, entry))}</td>`, `<td role="cell" class="num">${number(entry.length)}</td>`,
+    `<td role="cell" class="num">${escapeHtml(durationText(item, entry))}</td>`, `<td role="cell" class="num">${number(entry.start)}</td>`);
   let actions = '';
   if (entry.name !== null) {
     if (isWave(item, entry)) {
@@ -338,8 +333,8 @@ function rowHtml(item, entry) {
     }
     actions += `<button type="button" class="quiet" data-action="save" data-index="${entry.index}" aria-label="${escapeHtml(t('saveLabel', entry.name))}">${escapeHtml(t('save'))}</button>`;
   }
-  cells.push(`<td><div class="row-actions">${actions}</div></td>`);
-  return `<tr data-index="${entry.index}"${playingHere ? ' class="playing"' : ''}>${cells.join('')}</tr>`;
+  cells.push(`<td role="cell"><div class="row-actions">${actions}</div></td>`);
+  return `<tr role="row" data-index="${entry.index}"${playingHere ? ' class="playing"' : ''}>${cells.join('')}</tr>`;
 }
 
 // Keeps the header box and the selection buttons in step with the row boxes.

@@ -42,6 +42,12 @@ async function choose(page, files) {
   await input.uploadFile(...files);
 }
 
+// Brings a control to the middle of the screen, clear of the player bar, as a user scrolls to it, and clicks it.
+async function press(control) {
+  await control.evaluate((el) => el.scrollIntoView({ block: 'center' }));
+  await control.click();
+}
+
 async function panelNamed(page, name) {
   const handle = await page.evaluateHandle((name) => [...document.querySelectorAll('section.archive')]
     .find((p) => p.querySelector('h2').textContent === name), name);
@@ -107,7 +113,7 @@ test('archives of every layout, chosen and dropped, show their tables and save a
 
   for (const c of cases) {
     const panel = await panelNamed(page, c.name);
-    await (await panel.$('[data-action="zip-all"]')).click();
+    await press(await panel.$('[data-action="zip-all"]'));
     const { files: saved, stored } = zipFiles(await session.download(`${baseOf(c.name)}.zip`));
     assertSameFiles(saved, consoleOutput(c.name, c.bytes), c.name);
     for (const [name, method] of stored) assert.equal(method, 0, `${c.name}: ${name} is stored uncompressed`);
@@ -123,7 +129,7 @@ test('one entry, and a selection made from the keyboard, save as the console too
   const [panel] = await panels(page, 1);
   const expected = consoleOutput(c.name, c.bytes);
 
-  await (await panel.$('tr[data-index="1"] [data-action="save"]')).click();
+  await press(await panel.$('tr[data-index="1"] [data-action="save"]'));
   assert.ok(Buffer.compare(await session.download('BGM001.wav'), expected.get('BGM001.wav')) === 0, 'BGM001.wav');
 
   for (const index of [0, 3]) {
@@ -154,7 +160,7 @@ test('a WAVE entry plays in the page, one at a time, for length / byte rate seco
   let previous = null;
   for (const [name, index, seconds] of plays) {
     const panel = await panelNamed(page, name);
-    await (await panel.$(`tr[data-index="${index}"] [data-action="play"]`)).click();
+    await press(await panel.$(`tr[data-index="${index}"] [data-action="play"]`));
     const source = await page.waitForFunction((previous) => {
       const audio = document.getElementById('player');
       return audio.src && audio.src !== previous && audio.readyState >= 1 && audio.src;
@@ -217,13 +223,13 @@ test('damaged and unknown archives show the tool\'s message and leave the page u
   const farPanel = await panelNamed(page, 'FAR.DAT');
   const farTool = consoleOutputOfFile(far);
   for (const [index, name] of [[0, 'FAR000.wav'], [1, 'FAR001.wav']]) {
-    await (await farPanel.$(`tr[data-index="${index}"] [data-action="save"]`)).click();
+    await press(await farPanel.$(`tr[data-index="${index}"] [data-action="save"]`));
     assert.ok(Buffer.compare(await session.download(name), farTool.get(name)) === 0, `${name} as the tool writes it`);
   }
 
   // The others still work, and so does opening one more.
   const goodPanel = await panelNamed(page, good.name);
-  await (await goodPanel.$('[data-action="zip-all"]')).click();
+  await press(await goodPanel.$('[data-action="zip-all"]'));
   assertSameFiles(zipFiles(await session.download('SOUNDS.zip')).files, consoleOutput(good.name, good.bytes), good.name);
   const again = layoutCases().find((c) => c.name === 'TUNE.MLK');
   await choose(page, writeArchives(archiveDir, [again]));
@@ -264,7 +270,7 @@ test('a long ZIP save shows its progress and stops when cancelled', async () => 
   const { page } = session;
   await choose(page, writeArchives(archiveDir, [{ name: 'LONG.DAT', bytes: slowArchive(400) }]));
   const [panel] = await panels(page, 1);
-  await (await panel.$('[data-action="zip-all"]')).click();
+  await press(await panel.$('[data-action="zip-all"]'));
   await page.waitForFunction(() => document.querySelector('.progress progress')?.value > 0, { timeout: 20000 });
   assert.equal(await page.evaluate(() => document.activeElement.dataset.action), 'cancel', 'the cancel button takes the focus');
   await page.keyboard.press('Enter');
@@ -332,7 +338,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   const [panel] = await panels(page, 1);
 
   // Into an empty folder.
-  await (await panel.$('[data-action="folder-all"]')).click();
+  await press(await panel.$('[data-action="folder-all"]'));
   await page.waitForFunction(() => document.querySelector('.status')?.textContent.startsWith('Wrote'), { timeout: 20000 });
   let folder = await folderContents(page);
   assertSameFiles(new Map(Object.entries(folder).map(([n, d]) => [n, Buffer.from(d)])), expected, 'folder');
@@ -340,7 +346,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   // Existing files: one replaced, one skipped, when asked.
   await putInFolder(page, 'BGM000.wav', [1, 2, 3]);
   await putInFolder(page, 'BGM001.wav', [4, 5, 6]);
-  await (await panel.$('[data-action="folder-all"]')).click();
+  await press(await panel.$('[data-action="folder-all"]'));
   await answerDialog(page, 'replace');
   await answerDialog(page, 'skip');
   await answerDialog(page, 'replace');
@@ -355,7 +361,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   await choose(page, writeArchives(archiveDir, [voice]));
   await panels(page, 2);
   const voicePanel = await panelNamed(page, 'voice.wav');
-  await (await voicePanel.$('[data-action="folder-all"]')).click();
+  await press(await voicePanel.$('[data-action="folder-all"]'));
   await page.waitForFunction(() => [...document.querySelectorAll('.status')].some((s) => s.textContent.includes('open archives')), { timeout: 20000 });
   assert.equal(await page.$('#replace-dialog[open]'), null, 'no question about the archive itself');
   assert.deepEqual(Buffer.from((await folderContents(page))['voice.wav']), Buffer.from(voice.bytes), 'the archive is untouched');
@@ -370,7 +376,7 @@ test('a cancelled folder save leaves only complete files', async (t) => {
   const long = { name: 'LONG.DAT', bytes: slowArchive(300) };
   await choose(page, writeArchives(archiveDir, [long]));
   const [panel] = await panels(page, 1);
-  await (await panel.$('[data-action="folder-all"]')).click();
+  await press(await panel.$('[data-action="folder-all"]'));
   await page.waitForFunction(() => Number(document.querySelector('.progress-text')?.textContent.match(/: (\d+) of/)?.[1]) >= 2, { timeout: 20000 });
   await page.click('[data-action="cancel"]');
   await page.waitForFunction(() => document.querySelector('.status')?.textContent.includes('cancelled'), { timeout: 20000 });
