@@ -70,6 +70,7 @@ const WORDS = {
     explainNotFound: 'The file could not be read. It may have been moved or removed, or the browser was not allowed to read it.',
     explainUnknown: 'The kind of archive could not be told, or its directory is damaged: the third letter from the end of the name must be W, M or D (as in .WLK, .MLK, .DAT), the archive must hold its whole entry count and directory, and a WLK or DAT archive holds at most 999 entries.',
     explainCannotCreate: 'An output file could not be written, for example because the disk is full or the folder may not be written to.',
+    explainUnreadable: 'The browser can no longer read the file: it was changed, moved or removed after it was opened. Open it again.',
     explainOther: 'Something unexpected went wrong; the details follow.',
     languageName: 'English',
   },
@@ -137,6 +138,7 @@ const WORDS = {
     explainNotFound: 'ファイルを読み込めませんでした。移動や削除をされたか、ブラウザーに読み込みを許可されていない可能性があります。',
     explainUnknown: 'アーカイブの形式が判断できないか、目録が壊れています。名前の最後から 3 文字目が W・M・D のどれか（.WLK・.MLK・.DAT など）で、項目数と目録が最後までそろっている必要があります。WLK と DAT の項目数は 999 までです。',
     explainCannotCreate: '出力ファイルを書き込めませんでした。ディスクがいっぱいか、フォルダーに書き込めない可能性があります。',
+    explainUnreadable: 'ファイルを開いた後に変更・移動・削除されたため、ブラウザーが読み込めなくなりました。もう一度開いてください。',
     explainOther: '予期しないエラーが起きました。詳細は次のとおりです。',
     languageName: '日本語',
   },
@@ -297,8 +299,10 @@ function statusHtml(item) {
 
 function messageHtml(error) {
   const text = String(error?.message ?? error);
-  const known = EXPLANATIONS[text];
-  return `<div class="message" role="alert"><span class="tool-text" lang="ja">${escapeHtml(text)}</span>
+  const known = EXPLANATIONS[text] ?? (error?.name === 'NotReadableError' ? 'explainUnreadable' : undefined);
+  // The tool's own messages are Japanese; the browser's are in its own language.
+  const language = EXPLANATIONS[text] ? ' lang="ja"' : '';
+  return `<div class="message" role="alert"><span class="tool-text"${language}>${escapeHtml(text)}</span>
     <p>${escapeHtml(t(known ?? 'explainOther'))}</p></div>`;
 }
 
@@ -394,6 +398,7 @@ function onPanelClick(item, event) {
 function closePanel(item) {
   item.job?.controller.abort();
   if (playing?.item === item) stopPlaying();
+  item.archive?.close?.();
   items.splice(items.indexOf(item), 1);
   item.el.remove();
   $('file-input').focus();
