@@ -309,12 +309,13 @@ function messageHtml(error) {
 function tableHtml(item) {
   const a = item.archive;
   const rows = a.entries.map((entry) => rowHtml(item, entry)).join('');
-  const col = (word) => `<th scope="col" role="columnheader">${escapeHtml(t(word))}</th>`;
+  const col = (word, kind = '') => `<th scope="col" role="columnheader"${kind}>${escapeHtml(t(word))}</th>`;
+  const num = ' class="num"';
   return `<div class="table-wrap" tabindex="-1"><table role="table" aria-labelledby="archive-${item.id}-caption">
     <caption id="archive-${item.id}-caption">${escapeHtml(t('tableCaption', item.file.name, number(a.count)))}</caption>
     <thead role="rowgroup"><tr role="row">
       <th scope="col" role="columnheader"><input type="checkbox" data-select="all" aria-label="${escapeHtml(t('selectAll'))}"></th>
-      ${col('colNumber')}${col('colName')}${col('colFormat')}${col('colLength')}${col('colDuration')}${col('colStart')}${col('colActions')}
+      ${col('colNumber', num)}${col('colName')}${col('colFormat')}${col('colLength', num)}${col('colDuration', num)}${col('colStart', num)}${col('colActions')}
     </tr></thead><tbody role="rowgroup">${rows}</tbody></table></div>`;
 }
 
