@@ -338,7 +338,7 @@ function rowHtml(item, entry) {
     }
     actions += `<button type="button" class="quiet" data-action="save" data-index="${entry.index}" aria-label="${escapeHtml(t('saveLabel', entry.name))}">${escapeHtml(t('save'))}</button>`;
   }
-  cells.push(`<td role="cell"><div class="row-actions">${actions}</div></td>`);
+  cells.push(`<td role="cell" class="row-actions">${actions}</td>`);
   return `<tr role="row" data-index="${entry.index}"${playingHere ? ' class="playing"' : ''}>${cells.join('')}</tr>`;
 }
 
