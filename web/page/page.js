@@ -290,11 +290,16 @@ function jobHtml(item) {
     <button type="button" class="quiet" data-action="cancel">${escapeHtml(t('cancel'))}</button></div>`;
 }
 
+// The status line stays in place, so that a screen reader announces what appears in it.
 function statusHtml(item) {
-  if (!item.status) return '<p class="status" role="status"></p>';
-  if (item.status.error) return `<div role="alert">${messageHtml(item.status.error)}</div>`;
+  return `<div class="status" role="status">${statusText(item)}</div>`;
+}
+
+function statusText(item) {
+  if (!item.status) return '';
+  if (item.status.error) return messageHtml(item.status.error);
   const notes = (item.status.notes ?? []).map((note) => ` ${escapeHtml(note)}`).join('');
-  return `<p class="status" role="status">${escapeHtml(t(...item.status.words))}${notes}</p>`;
+  return `${escapeHtml(t(...item.status.words))}${notes}`;
 }
 
 function messageHtml(error) {
@@ -358,9 +363,9 @@ function syncSelection(item) {
 
 function setStatus(item, status) {
   item.status = status;
-  const old = item.el.querySelector('.status, [role="alert"]:not(.message)');
-  if (!old || !item.archive) return renderPanel(item);
-  old.outerHTML = statusHtml(item);
+  const line = item.el.querySelector('.status');
+  if (!line || !item.archive) return renderPanel(item);
+  line.innerHTML = statusText(item);
 }
 
 // --- Events ---------------------------------------------------------------
