@@ -6,16 +6,27 @@
 // put in front of this file by the build.
 
 let workerUrl = null;
+// A worker started ahead, its engine instantiated by the time it is asked
+// for: opening an archive or starting a save needn't wait for it.
+let spare = null;
 
 function startWorker() {
   workerUrl ??= URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
   return new Worker(workerUrl);
 }
 
+function takeWorker() {
+  const worker = spare ?? startWorker();
+  spare = startWorker();
+  return worker;
+}
+
+if (typeof Worker !== 'undefined') spare = startWorker();
+
 // One worker and the requests waiting on it.
 class Channel {
   constructor() {
-    this.worker = startWorker();
+    this.worker = takeWorker();
     this.waiting = new Map();
     this.next = 1;
     this.memory = 0;

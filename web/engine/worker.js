@@ -7,7 +7,9 @@
 // browser may keep outside the worker's heap.
 const FOLD_BYTES = 8 << 20;
 // Each read of a File from a worker is a round trip to the browser, slow
-// beside the bytes it brings: the File is read in windows this large.
+// beside the bytes it brings: the File is read in windows that start small
+// (a directory is a few KiB) and double while the reads go on in order.
+const FIRST_WINDOW_BYTES = 64 << 10;
 const WINDOW_BYTES = 4 << 20;
 const WAVE_HEADER_BYTES = 44;
 // The ZIP writer knows no 64-bit extension: sizes and offsets end at 4 GiB.
@@ -30,7 +32,9 @@ function readFile(offset, n) {
   const end = Math.min(offset + n, file.size);
   if (end <= offset) return new Uint8Array(0);
   if (offset < held.start || end > held.start + held.bytes.length) {
-    const size = Math.max(end - offset, WINDOW_BYTES);
+    const onward = offset === held.start + held.bytes.length;
+    const grown = onward ? Math.min(2 * held.bytes.length, WINDOW_BYTES) : FIRST_WINDOW_BYTES;
+    const size = Math.max(end - offset, grown, FIRST_WINDOW_BYTES);
     held = { start: offset, bytes: new Uint8Array(slices.readAsArrayBuffer(file.slice(offset, offset + size))) };
   }
   return held.bytes.subarray(offset - held.start, end - held.start);
