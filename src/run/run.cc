@@ -4,12 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "archive/directory.h"
-#include "archive/kind.h"
-#include "archive/reader.h"
-#include "output/data_copy.h"
+#include "output/entries.h"
 #include "output/naming.h"
-#include "output/wave_header.h"
 #include "run/cmdline_path.h"
 #include "run/console_input.h"
 #include "run/messages.h"
@@ -30,9 +26,7 @@ struct RunState {
   uint8_t def = 0;  // 1 in argument mode
   std::string filename;
   std::unique_ptr<ArchiveFile> fp;
-  uint8_t wlml = 0;
-  Signature sig;
-  std::unique_ptr<Directory> dir = std::make_unique<Directory>();
+  ArchiveContents contents;
   std::string out1;
 };
 
@@ -54,9 +48,9 @@ std::unique_ptr<ArchiveFile> open_archive(Platform& sys, const std::string& file
 }
 
 std::string take_base_name(const RunState& st, const char* argument, Platform& sys) {
-  if (st.def == 1) return base_name(argument, st.dir->filenum, sys.path_rules());
+  if (st.def == 1) return base_name(argument, st.contents.dir->filenum, sys.path_rules());
   Console& con = sys.console();
-  if (st.dir->filenum == 1) {
+  if (st.contents.dir->filenum == 1) {
     con.write(text::kSinglePrompt1);
     con.write(text::kSinglePrompt2);
     return read_word(con, kSingleNameWidth);
@@ -69,12 +63,11 @@ std::string take_base_name(const RunState& st, const char* argument, Platform& s
 // False when the file can't be created or written; an incomplete file is
 // removed rather than left looking like a good one.
 bool extract_entry(RunState& st, Platform& sys, uint32_t longforx) {
-  const std::string fileout = output_name(st.out1, longforx, st.dir->filenum, st.wlml);
+  const std::string fileout = entry_file_name(st.contents, st.out1, longforx);
   std::unique_ptr<OutputFile> outfp = create_entry_file(sys, *st.fp, fileout);
   if (!outfp) return false;
-  if (st.wlml != kMlk) write_wave_header(*outfp, st.wlml, *st.dir, longforx);
-  bool copied = copy_entry_data(sys, *st.fp, *outfp, st.wlml, *st.dir, longforx);
-  if (!outfp->close() || !copied) {
+  bool written = write_entry_file(sys, *st.fp, st.contents, longforx, *outfp);
+  if (!outfp->close() || !written) {
     sys.remove_file(fileout);
     return false;
   }
@@ -83,8 +76,8 @@ bool extract_entry(RunState& st, Platform& sys, uint32_t longforx) {
 }
 
 bool extraction_loop(RunState& st, Platform& sys) {
-  for (uint32_t longforx = 0; longforx < st.dir->filenum; ++longforx) {
-    if (skip_entry(st.wlml, *st.dir, longforx)) continue;
+  for (uint32_t longforx = 0; longforx < st.contents.dir->filenum; ++longforx) {
+    if (!entry_info(st.contents, longforx).gets_file) continue;
     if (!extract_entry(st, sys, longforx)) return false;
   }
   return true;
@@ -114,20 +107,13 @@ int run(const char* argument, Platform& sys) {
   // 6. Argument mode: the archive's directory and drive become current.
   if (st.def == 1) directory_step(sys, st.filename);
 
-  // 7. Signature, 8. kind.
-  ArchiveReader reader(*st.fp);
-  st.sig = test_signature(reader);
-  KindDecision kind = decide_kind(st.filename);
-  if (kind.wlml == 0) return fail(con, kind.message);
-  con.write(kind.message);
-  st.wlml = kind.wlml;
-
-  // 9. Directory; a count beyond the table or an archive cut short inside
-  // its directory can't be read as this kind.
-  if (!read_directory(reader, st.wlml, st.sig, *st.dir)) return fail(con, text::kUnknownKind);
+  // 7. Signature, 8. kind (its message printed once it is known), 9. directory.
+  read_contents(*st.fp, st.filename, st.contents);
+  if (st.contents.wlml != 0) con.write(st.contents.kind_message);
+  if (const char* failure = contents_failure(st.contents)) return fail(con, failure);
 
   // 10. Count line, 11. base name, 12. progress header.
-  print_number(con, text::kCountLine, st.dir->filenum);
+  print_number(con, text::kCountLine, st.contents.dir->filenum);
   st.out1 = take_base_name(st, argument, sys);
   con.write(text::kProgressCaption);
   con.write(text::kProgressLine);

@@ -1,0 +1,135 @@
+// The browser edition in headless chromium, beside the console tool's
+// figures from the same bench/run: saving every entry of the DAT archive of
+// case (a) as a ZIP, opening the 999-entry archive of case (b) in the page
+// until its table is drawn, and saving one entry of the big size while the
+// engine's WebAssembly memory is watched.
+//
+//   node bench/browser.mjs WORK MAKE_ARCHIVE A_COUNT A_SIZE B_COUNT B_SIZE BIG_SIZE
+//                          CONSOLE_A_SECONDS SMOKE RUNS
+// WMDSPLIT_WEB_BUILD names the directory of wmdsplit.mjs and wmdsplit.html.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import { launchBrowser, startServer } from '../web/tests/support/browser.mjs';
+import { mustExist, webBuild } from '../web/tests/support/tool.mjs';
+
+const [work, makeArchive, aCount, aSize, bCount, bSize, bigSize, consoleA, smoke, runs] =
+  process.argv.slice(2);
+const html = mustExist('the page', path.join(webBuild, 'wmdsplit.html'));
+const WAVE_HEADER = 44;
+const MiB = 2 ** 20;
+const memoryLimit = 32 * MiB;
+
+function archive(kind, name, count, size) {
+  const dir = path.join(work, 'browser', name);
+  fs.mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, name);
+  execFileSync(makeArchive, [kind, file, String(count), String(size)]);
+  return file;
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((x, y) => x - y);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+
+let failed = false;
+function check(what, ok) {
+  console.log(`  ${ok ? 'ok' : 'FAILED'}: ${what}`);
+  if (!ok) failed = true;
+}
+function target(text, value, op, limit) {
+  const met = op === '<=' ? value <= limit : value < limit;
+  const note = smoke === '1' ? `smoke sizes: not held to the target ${op} ${limit}`
+    : `target ${op} ${limit}: ${met ? 'met' : 'MISSED'}`;
+  console.log(`  ${text}: ${value.toFixed(3)} (${note})`);
+}
+
+const files = {
+  a: archive('dat', 'BIG.DAT', aCount, aSize),
+  b: archive('wlk', 'MANY.WLK', bCount, bSize),
+  c: archive('dat', 'ONE.DAT', 1, bigSize),
+};
+
+const chromium = await launchBrowser();
+const server = await startServer();
+try {
+  console.log(`Browser: ${await chromium.browser.version()}, ${runs} runs each`);
+  const page = await chromium.browser.newPage();
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.title === 'ready');
+  await (await page.$('#files')).uploadFile(files.a, files.c);
+
+  // (a) every entry as a ZIP: extractAll alone, the archive already open.
+  const zip = await page.evaluate(async (n) => {
+    const a = await window.wmd.openArchive(document.getElementById('files').files[0]);
+    const times = [];
+    let size = 0;
+    for (let i = 0; i < n; i++) {
+      const t0 = performance.now();
+      const blob = await a.extractAll();
+      times.push(performance.now() - t0);
+      size = blob.size;
+    }
+    a.close();
+    return { times, size, count: a.count };
+  }, Number(runs));
+  const zipSeconds = median(zip.times) / 1000;
+  const files_a = Number(aCount) * (Number(aSize) + WAVE_HEADER);
+  check(`the ZIP of (a) holds ${aCount} files (${zip.size} bytes)`,
+    zip.count === Number(aCount) && zip.size > files_a);
+
+  // (c) the single big entry, and the engine's memory after it.
+  const big = await page.evaluate(async () => {
+    const a = await window.wmd.openArchive(document.getElementById('files').files[1]);
+    const t0 = performance.now();
+    const blob = await a.extract(0);
+    const ms = performance.now() - t0;
+    const memory = a.engineMemory;
+    a.close();
+    return { ms, size: blob.size, memory };
+  });
+  check(`the single entry's file holds ${bigSize} bytes and its header`,
+    big.size === Number(bigSize) + WAVE_HEADER);
+
+  // (b) the page from file://: from the file chooser's change to the frame
+  // after the table holds every row.
+  const table = [];
+  for (let i = 0; i < Number(runs); i++) {
+    const p = await chromium.browser.newPage();
+    await p.goto(pathToFileURL(html).href);
+    await p.evaluate((rows) => {
+      window.tableShown = new Promise((resolve) => {
+        document.addEventListener('change', () => {
+          const t0 = performance.now();
+          const look = () => {
+            if (document.querySelectorAll('#archives tbody tr').length >= rows) {
+              requestAnimationFrame(() => resolve(performance.now() - t0));
+            } else {
+              requestAnimationFrame(look);
+            }
+          };
+          look();
+        }, { capture: true, once: true });
+      });
+    }, Number(bCount));
+    await (await p.$('#file-input')).uploadFile(files.b);
+    table.push(await p.evaluate(() => window.tableShown));
+    await p.close();
+  }
+
+  console.log(`  (a) ZIP of ${aCount} entries: ${(zipSeconds * 1000).toFixed(1)} ms, console tool ${(Number(consoleA) * 1000).toFixed(1)} ms`);
+  target('(a) browser ZIP / console tool', zipSeconds / Number(consoleA), '<=', 3);
+  console.log(`  (b) ${bCount}-entry archive opened and its table shown: ${median(table).toFixed(1)} ms (runs: ${table.map((t) => t.toFixed(0)).join(' ')})`);
+  target('(b) table shown, ms', median(table), '<', 200);
+  console.log(`  (c) one entry of ${bigSize} bytes saved: ${big.ms.toFixed(0)} ms`);
+  check(`(c) engine memory ${(big.memory / MiB).toFixed(1)} MiB (limit ${memoryLimit / MiB} MiB)`,
+    big.memory > 0 && big.memory < memoryLimit);
+} finally {
+  await chromium.close();
+  await server.close();
+}
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,48 @@
+#include "output/entries.h"
+
+#include "archive/reader.h"
+#include "output/data_copy.h"
+#include "output/naming.h"
+#include "run/messages.h"
+
+namespace wmd {
+
+void read_contents(ArchiveFile& fp, std::string_view filename, ArchiveContents& c) {
+  ArchiveReader reader(fp);
+  c.sig = test_signature(reader);
+  const KindDecision kind = decide_kind(filename);
+  c.wlml = kind.wlml;
+  c.kind_message = kind.message;
+  // A count beyond the table or an archive cut short inside its directory
+  // can't be read as this kind.
+  c.directory_read = c.wlml != 0 && read_directory(reader, c.wlml, c.sig, *c.dir);
+}
+
+const char* contents_failure(const ArchiveContents& c) {
+  if (c.wlml == 0) return c.kind_message;
+  if (!c.directory_read) return text::kUnknownKind;
+  return nullptr;
+}
+
+EntryInfo entry_info(const ArchiveContents& c, uint32_t index) {
+  EntryInfo e;
+  e.start = entry_start(*c.dir, c.wlml, index);
+  e.length = entry_length(*c.dir, c.wlml, index);
+  e.gets_file = !skip_entry(c.wlml, *c.dir, index);
+  e.wave = c.wlml != kMlk;
+  if (c.wlml == kWlk) e.format = wlk_format(c.dir->wlk[index].type, c.dir->wlk[index].Hz);
+  if (c.wlml == kDat) e.format = dat_format();
+  return e;
+}
+
+std::string entry_file_name(const ArchiveContents& c, std::string_view out1, uint32_t index) {
+  return output_name(out1, index, c.dir->filenum, c.wlml);
+}
+
+bool write_entry_file(Platform& sys, ArchiveFile& fp, const ArchiveContents& c,
+                      uint32_t index, OutputFile& out) {
+  if (c.wlml != kMlk) write_wave_header(out, c.wlml, *c.dir, index);
+  return copy_entry_data(sys, fp, out, c.wlml, *c.dir, index);
+}
+
+}  // namespace wmd

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fakes.h"
+#include "output/entries.h"
+#include "run/messages.h"
+
+namespace wmd {
+namespace {
+
+using testing::FakePlatform;
+using testing::MemoryArchive;
+using testing::MemoryOutput;
+using testing::put16;
+using testing::put32;
+
+// Signed WLK: "WLK", five bytes, count at 8, variant byte 1, one more, then
+// records of 22 bytes; the data of three entries behind them.
+std::vector<uint8_t> signed_wlk() {
+  std::vector<uint8_t> b = {'W', 'L', 'K', 0, 0, 0, 0, 0};
+  put16(b, 3);
+  b.push_back(1);
+  b.push_back(0);
+  const uint16_t types[] = {0x8000, 0x4000, 0x0000};
+  const uint32_t lengths[] = {6, 0, 3};
+  const uint32_t rates[] = {22050, 11025, 8000};
+  uint32_t start = 12 + 3 * 22;
+  for (int i = 0; i < 3; ++i) {
+    put16(b, types[i]);
+    put32(b, start);
+    put32(b, lengths[i]);
+    put32(b, rates[i]);
+    b.insert(b.end(), 8, 0xA5);
+    start += lengths[i];
+  }
+  for (uint8_t v : {1, 2, 3, 4, 5, 6, 7, 8, 9}) b.push_back(v);
+  return b;
+}
+
+std::vector<uint8_t> dat_of(uint16_t count) {
+  std::vector<uint8_t> b;
+  put16(b, count);
+  put16(b, 0);
+  put32(b, 0);
+  put32(b, 16);
+  put32(b, 4);
+  for (uint8_t v : {0x10, 0x20, 0x30, 0x40}) b.push_back(v);
+  return b;
+}
+
+TEST(Entries, FailureFollowsTheKindLetterThenTheDirectory) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint8_t wlml;
+    const char* kind_message;
+    const char* failure;
+  } cases[] = {
+      {"SOUND.XYZ", dat_of(1), 0, text::kUnknownKind, text::kUnknownKind},
+      {"ab", dat_of(1), 0, text::kUnknownKind, text::kUnknownKind},
+      {"EMPTY.WLK", {}, kWlk, text::kKindWlkUpper, text::kUnknownKind},
+      {"BIG.DAT", dat_of(1000), kDat, text::kKindDatUpper, text::kUnknownKind},
+      {"ONE.dat", dat_of(1), kDat, text::kKindDatLower, nullptr},
+      {"SE.WLK", signed_wlk(), kWlk, text::kKindWlkUpper, nullptr},
+  };
+  for (const Case& c : cases) {
+    MemoryArchive fp(c.bytes);
+    ArchiveContents contents;
+    read_contents(fp, c.name, contents);
+    EXPECT_EQ(contents.wlml, c.wlml) << c.name;
+    EXPECT_EQ(contents.kind_message, c.kind_message) << c.name;
+    EXPECT_EQ(contents_failure(contents), c.failure) << c.name;
+  }
+}
+
+TEST(Entries, InfoGivesPlaceFormatAndWhetherAFileIsWritten) {
+  MemoryArchive fp(signed_wlk());
+  ArchiveContents c;
+  read_contents(fp, "SE.WLK", c);
+  ASSERT_EQ(c.dir->filenum, 3);
+  EXPECT_EQ(c.sig.flag1, 1);
+  struct Want {
+    uint32_t start, length;
+    bool gets_file;
+    uint16_t channels, bits;
+    uint32_t rate;
+  } want[] = {{78, 6, true, 1, 16, 22050}, {84, 0, false, 2, 8, 11025}, {84, 3, true, 1, 8, 8000}};
+  for (uint32_t i = 0; i < 3; ++i) {
+    const EntryInfo e = entry_info(c, i);
+    EXPECT_EQ(e.start, want[i].start) << i;
+    EXPECT_EQ(e.length, want[i].length) << i;
+    EXPECT_EQ(e.gets_file, want[i].gets_file) << i;
+    EXPECT_TRUE(e.wave);
+    EXPECT_EQ(e.format.channels, want[i].channels) << i;
+    EXPECT_EQ(e.format.bits, want[i].bits) << i;
+    EXPECT_EQ(e.format.rate, want[i].rate) << i;
+  }
+  EXPECT_EQ(entry_file_name(c, "SE", 2), "SE002.wav");
+}
+
+TEST(Entries, WaveFilesGetTheHeaderAndMidiFilesTheBytesAlone) {
+  FakePlatform sys;
+  const std::vector<uint8_t> dat = dat_of(1);
+  MemoryArchive dat_fp(dat);
+  ArchiveContents d;
+  read_contents(dat_fp, "A.DAT", d);
+  MemoryOutput wave;
+  ASSERT_TRUE(write_entry_file(sys, dat_fp, d, 0, wave));
+  ASSERT_EQ(wave.bytes.size(), 48u);
+  EXPECT_EQ(std::memcmp(wave.bytes.data(), "RIFF", 4), 0);
+  EXPECT_EQ(std::vector<uint8_t>(wave.bytes.begin() + 40, wave.bytes.end()),
+            (std::vector<uint8_t>{4, 0, 0, 0, 0x10, 0x20, 0x30, 0x40}));
+
+  // MLK: count 1, one unread byte, start 10, length 3.
+  std::vector<uint8_t> mlk = {1, 0};
+  put32(mlk, 10);
+  put32(mlk, 3);
+  for (uint8_t v : {0x4D, 0x54, 0x68}) mlk.push_back(v);
+  MemoryArchive mlk_fp(mlk);
+  ArchiveContents m;
+  read_contents(mlk_fp, "A.MLK", m);
+  EXPECT_FALSE(entry_info(m, 0).wave);
+  MemoryOutput midi;
+  ASSERT_TRUE(write_entry_file(sys, mlk_fp, m, 0, midi));
+  EXPECT_EQ(midi.bytes, (std::vector<uint8_t>{0x4D, 0x54, 0x68}));
+
+  MemoryOutput full(20);
+  EXPECT_FALSE(write_entry_file(sys, dat_fp, d, 0, full));
+}
+
+}  // namespace
+}  // namespace wmd

@@ -1,0 +1,149 @@
+// wmdsplit's engine for pages and scripts: openArchive(file) lists an
+// archive the way the console tool reads it, and its extract() and
+// extractAll() give the very files the tool writes in argument mode. The
+// work runs in a Web Worker that reads the File a slice at a time.
+// WORKER_SOURCE (the worker, fflate and the engine with its WebAssembly) is
+// put in front of this file by the build.
+
+let workerUrl = null;
+// A worker started ahead, its engine instantiated by the time it is asked
+// for: opening an archive or starting a save needn't wait for it.
+let spare = null;
+
+function startWorker() {
+  workerUrl ??= URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
+  return new Worker(workerUrl);
+}
+
+function takeWorker() {
+  const worker = spare ?? startWorker();
+  spare = startWorker();
+  return worker;
+}
+
+if (typeof Worker !== 'undefined') spare = startWorker();
+
+// One worker and the requests waiting on it.
+class Channel {
+  constructor() {
+    this.worker = takeWorker();
+    this.waiting = new Map();
+    this.next = 1;
+    this.memory = 0;
+    this.worker.onmessage = ({ data }) => this.answer(data);
+    this.worker.onerror = (event) => {
+      event.preventDefault();
+      this.stop(new Error(`wmdsplit engine failed: ${event.message ?? 'worker error'}`));
+    };
+  }
+
+  request(message, onProgress) {
+    const id = this.next++;
+    return new Promise((resolve, reject) => {
+      this.waiting.set(id, { resolve, reject, onProgress });
+      this.worker.postMessage({ ...message, id });
+    });
+  }
+
+  answer(data) {
+    const request = this.waiting.get(data.id);
+    if (!request) return;
+    if (data.progress) {
+      request.onProgress?.(data.progress);
+      return;
+    }
+    this.waiting.delete(data.id);
+    this.memory = data.memory;
+    if (data.error) request.reject(toError(data.error));
+    else request.resolve(data.result);
+  }
+
+  // Ends the worker at once; whatever still waits on it fails with reason.
+  stop(reason) {
+    this.worker.terminate();
+    for (const request of this.waiting.values()) request.reject(reason);
+    this.waiting.clear();
+  }
+}
+
+function toError({ tool, name, message }) {
+  if (tool) return new Error(message);
+  if (name === 'RangeError') return new RangeError(message);
+  const error = new Error(message);
+  error.name = name;
+  return error;
+}
+
+function abortReason(signal) {
+  return signal.reason ?? new DOMException('The operation was aborted.', 'AbortError');
+}
+
+class Archive {
+  #file;
+  #channel;
+
+  constructor(file, channel, info) {
+    this.#file = file;
+    this.#channel = channel;
+    this.kind = info.kind;
+    this.layout = info.layout;
+    this.count = info.count;
+    this.entries = info.entries;
+  }
+
+  // Bytes of WebAssembly memory the engine had after its last request.
+  get engineMemory() {
+    return this.#channel?.memory ?? 0;
+  }
+
+  // The file of one entry, as a Blob (audio/wav or audio/midi).
+  async extract(index) {
+    return this.#live().request({ op: 'extract', index });
+  }
+
+  // A ZIP of the files of every entry (or of the entries whose indexes are
+  // given), stored uncompressed, named as the tool names them.
+  async extractAll({ onProgress, signal, indexes } = {}) {
+    signal?.throwIfAborted();
+    // A worker of its own, so that cancelling ends this save alone.
+    const channel = new Channel();
+    const cancel = () => channel.stop(abortReason(signal));
+    signal?.addEventListener('abort', cancel, { once: true });
+    try {
+      await channel.request({ op: 'open', file: this.#file });
+      const zip = await channel.request({ op: 'extractAll', indexes }, onProgress);
+      if (this.#channel) this.#channel.memory = channel.memory;
+      return zip;
+    } finally {
+      signal?.removeEventListener('abort', cancel);
+      channel.stop(new Error('wmdsplit engine stopped'));
+    }
+  }
+
+  // Ends the archive's worker; later requests fail.
+  close() {
+    this.#channel?.stop(new Error('wmdsplit archive closed'));
+    this.#channel = null;
+  }
+
+  #live() {
+    if (!this.#channel) throw new Error('wmdsplit archive closed');
+    return this.#channel;
+  }
+}
+
+// Opens file (a File, or a Blob with a name) as the tool opens its argument:
+// its name decides the kind. Rejects with the tool's own message.
+async function openArchive(file) {
+  if (!(file instanceof Blob) || typeof file.name !== 'string') {
+    throw new TypeError('openArchive needs a File');
+  }
+  const channel = new Channel();
+  try {
+    const info = await channel.request({ op: 'open', file });
+    return new Archive(file, channel, info);
+  } catch (error) {
+    channel.stop(error);
+    throw error;
+  }
+}

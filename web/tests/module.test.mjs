@@ -1,0 +1,337 @@
+// wmdsplit.mjs in headless chromium, served from 127.0.0.1, against the
+// console tool in argument mode on the same archives: the same names, the
+// same fields and the same bytes, or the same message.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import zlib from 'node:zlib';
+import { unzipSync } from 'fflate';
+
+import { cases } from './cases.mjs';
+import { dat } from './support/archives.mjs';
+import { launchBrowser, startServer } from './support/browser.mjs';
+import { runTool } from './support/tool.mjs';
+
+const MiB = 2 ** 20;
+let root;
+let chromium;
+let server;
+let page;
+const outside = [];  // requests the page made anywhere but the server
+let loadLog;
+
+function writeArchive(dir, name, { bytes }, size) {
+  fs.mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, bytes);
+  if (size) fs.truncateSync(file, size);
+  return file;
+}
+
+// A DAT archive of 16 entries of 4 MiB each, sparse: long enough to cancel.
+const LONG = 'LONGSAVE.DAT';
+function longArchive() {
+  return dat(Array.from({ length: 16 }, (_, i) => ({ start: 4096 + i * 4 * MiB, length: 4 * MiB })));
+}
+
+// Two entries that claim nearly 4 GiB each, far past the archive's end.
+const CLAIMS = 'CLAIMS.DAT';
+const CLAIMED = 0xfffffff0;
+function claimsArchive() {
+  return dat([{ start: 100, length: CLAIMED }, { start: 0, length: CLAIMED }]);
+}
+
+// An archive that changes on disk after it was chosen; its entry lies
+// beyond the first window the worker reads.
+const CHANGED = 'CHANGED.DAT';
+let changedPath;
+function changedArchive() {
+  return dat([{ start: 5 * MiB, length: 1000 }]);
+}
+
+before(async () => {
+  root = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-module-'));
+  const uploads = [];
+  for (const [i, c] of cases.entries()) {
+    c.built = c.archive();
+    c.path = writeArchive(path.join(root, `case${i}`), c.name, c.built, c.size);
+    c.tool = runTool(c.path);
+    uploads.push(c.path);
+  }
+  uploads.push(writeArchive(path.join(root, 'long'), LONG, longArchive(), 4096 + 64 * MiB));
+  uploads.push(writeArchive(path.join(root, 'claims'), CLAIMS, claimsArchive()));
+  changedPath = writeArchive(path.join(root, 'changed'), CHANGED, changedArchive(), 6 * MiB);
+  uploads.push(changedPath);
+
+  server = await startServer();
+  chromium = await launchBrowser();
+  page = await chromium.browser.newPage();
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const url = request.url();
+    if (url.startsWith(server.url) || url.startsWith('blob:') || url.startsWith('data:')) {
+      request.continue();
+    } else {
+      outside.push(url);
+      request.abort();
+    }
+  });
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.title === 'ready');
+  loadLog = [...server.log];
+  await (await page.$('#files')).uploadFile(...uploads);
+});
+
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+  if (root) fs.rmSync(root, { recursive: true, force: true });
+});
+
+// Everything the module says about one archive, read in the page.
+function openInPage(name) {
+  return page.evaluate(async (fileName) => {
+    const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+    try {
+      const a = await window.wmd.openArchive(file);
+      const files = {};
+      for (const e of a.entries) {
+        if (e.name === null) continue;
+        const blob = await a.extract(e.index);
+        files[e.name] = { type: blob.type, bytes: await window.base64(blob) };
+      }
+      const zip = await a.extractAll();
+      const result = {
+        kind: a.kind, layout: a.layout, count: a.count, entries: a.entries, files,
+        zip: { type: zip.type, bytes: await window.base64(zip) },
+      };
+      a.close();
+      return result;
+    } catch (error) {
+      return { error: { isError: error instanceof Error, name: error.name, message: error.message } };
+    }
+  }, name);
+}
+
+const fromBase64 = (s) => Buffer.from(s, 'base64');
+
+// node's own CRC-32 where it has one (20.15 on), else the bitwise definition.
+function crc32(bytes) {
+  if (zlib.crc32) return zlib.crc32(bytes);
+  let c = 0xffffffff;
+  for (const b of bytes) {
+    c ^= b;
+    for (let k = 0; k < 8; k++) c = c & 1 ? (c >>> 1) ^ 0xedb88320 : c >>> 1;
+  }
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+// Name, method, CRC and sizes of every member from the ZIP's central
+// directory.
+function centralRecords(zip) {
+  const end = zip.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  let at = zip.readUInt32LE(end + 16);
+  const records = [];
+  for (let n = zip.readUInt16LE(end + 10); n > 0; n--) {
+    assert.equal(zip.readUInt32LE(at), 0x02014b50);
+    const nameLength = zip.readUInt16LE(at + 28);
+    records.push({
+      name: zip.toString('utf8', at + 46, at + 46 + nameLength), method: zip.readUInt16LE(at + 10),
+      crc: zip.readUInt32LE(at + 16), compressed: zip.readUInt32LE(at + 20), size: zip.readUInt32LE(at + 24),
+    });
+    at += 46 + nameLength + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
+  }
+  return records;
+}
+
+// The fields a WAVE file's header holds.
+function waveFields(file) {
+  return {
+    channels: file.readUInt16LE(22), sampleRate: file.readUInt32LE(24),
+    bitsPerSample: file.readUInt16LE(34), length: file.readUInt32LE(40),
+  };
+}
+
+describe('an archive opened by the module and by the console tool', () => {
+  for (const c of cases) {
+    test(c.name, async () => {
+      const got = await openInPage(c.name);
+      if (c.failure) {
+        assert.equal(c.tool.status, 255, c.tool.stdout);
+        assert.equal(c.tool.files.size, 0);
+        assert.ok(c.tool.stdout.endsWith(c.failure), c.tool.stdout);
+        assert.deepEqual(got.error, { isError: true, name: 'Error', message: c.failure });
+        return;
+      }
+      assert.equal(got.error, undefined, got.error?.message);
+      assert.equal(c.tool.status, 0, c.tool.stdout);
+      assert.equal(got.kind, c.kind);
+      assert.equal(got.layout, c.layout);
+      const printed = Number(c.tool.stdout.match(/ファイル数： (\d+)/)[1]);
+      assert.equal(got.count, printed);
+      assert.equal(got.entries.length, printed);
+
+      const named = got.entries.filter((e) => e.name !== null).map((e) => e.name);
+      assert.deepEqual(named.slice().sort(), [...c.tool.files.keys()]);
+      for (const [i, e] of got.entries.entries()) {
+        assert.equal(e.index, i);
+        assert.equal(e.start, c.built.starts[i], `start of entry ${i}`);
+        if (e.name === null) {
+          assert.equal(e.length, 0, 'only empty WLK entries go without a file');
+          continue;
+        }
+        const written = c.tool.files.get(e.name);
+        const extracted = got.files[e.name];
+        assert.ok(fromBase64(extracted.bytes).equals(written), `bytes of ${e.name}`);
+        if (c.kind === 'mlk') {
+          assert.equal(extracted.type, 'audio/midi');
+          assert.equal(e.length, written.length);
+          assert.equal(e.channels, undefined);
+        } else {
+          assert.equal(extracted.type, 'audio/wav');
+          const { channels, sampleRate, bitsPerSample, length } = e;
+          assert.deepEqual({ channels, sampleRate, bitsPerSample, length }, waveFields(written));
+        }
+      }
+
+      assert.equal(got.zip.type, 'application/zip');
+      const zipBytes = fromBase64(got.zip.bytes);
+      const members = unzipSync(new Uint8Array(zipBytes));
+      assert.deepEqual(Object.keys(members).sort(), [...c.tool.files.keys()]);
+      for (const [name, written] of c.tool.files) {
+        assert.ok(Buffer.from(members[name]).equals(written), `ZIP member ${name}`);
+      }
+      // Stored, with the CRC and sizes of the tool's own files.
+      const records = centralRecords(zipBytes).map(({ name, method, crc, compressed, size }) => ({ name, method, crc, compressed, size }));
+      const expected = [...c.tool.files].map(([name, written]) => ({
+        name, method: 0, crc: crc32(written), compressed: written.length, size: written.length,
+      }));
+      assert.deepEqual(records.sort((x, y) => (x.name < y.name ? -1 : 1)), expected);
+    });
+  }
+});
+
+describe('the module', () => {
+  test('asks for nothing beyond the served files', async () => {
+    assert.deepEqual(loadLog, ['/', '/wmdsplit.mjs']);
+    // Every archive above has been opened, extracted and zipped by now.
+    assert.deepEqual(server.log, loadLog);
+    assert.deepEqual(outside, []);
+  });
+
+  test('cancelling extractAll rejects with an AbortError and stops the save', async () => {
+    const r = await page.evaluate(async (name) => {
+      const file = [...document.getElementById('files').files].find((f) => f.name === name);
+      const a = await window.wmd.openArchive(file);
+      const controller = new AbortController();
+      const seen = [];
+      let atAbort = -1;
+      let outcome;
+      try {
+        await a.extractAll({
+          signal: controller.signal,
+          onProgress: (p) => {
+            seen.push({ ...p });
+            if (atAbort < 0 && p.done >= 2) {
+              atAbort = seen.length;
+              controller.abort();
+            }
+          },
+        });
+        outcome = { resolved: true };
+      } catch (error) {
+        outcome = { name: error.name };
+      }
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const after = (await a.extract(0)).size;
+      a.close();
+      return { outcome, atAbort, seen, after };
+    }, LONG);
+    assert.deepEqual(r.outcome, { name: 'AbortError' });
+    assert.ok(r.atAbort > 0, 'progress was reported before the abort');
+    assert.equal(r.seen.length, r.atAbort, 'no progress after the abort');
+    const last = r.seen.at(-1);
+    assert.equal(last.total, 16);
+    assert.ok(last.done < last.total, 'the save stopped before its end');
+    assert.equal(last.totalBytes, 16 * (44 + 4 * MiB));
+    assert.equal(r.after, 44 + 4 * MiB, 'the archive still extracts after a cancelled save');
+  });
+
+  test('an already aborted signal saves nothing', async () => {
+    const name = await page.evaluate(async (fileName) => {
+      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const a = await window.wmd.openArchive(file);
+      try {
+        await a.extractAll({ signal: AbortSignal.abort(), onProgress: () => { throw new Error('progress'); } });
+        return 'resolved';
+      } catch (error) {
+        return error.name;
+      } finally {
+        a.close();
+      }
+    }, LONG);
+    assert.equal(name, 'AbortError');
+  });
+
+  test('a ZIP past 4 GiB is refused before anything is written', async () => {
+    const r = await page.evaluate(async (fileName) => {
+      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const a = await window.wmd.openArchive(file);
+      let progress = 0;
+      try {
+        await a.extractAll({ onProgress: () => { progress++; } });
+        return { resolved: true };
+      } catch (error) {
+        return { name: error.name, progress, lengths: a.entries.map((e) => e.length) };
+      } finally {
+        a.close();
+      }
+    }, CLAIMS);
+    assert.deepEqual(r, { name: 'RangeError', progress: 0, lengths: [CLAIMED, CLAIMED] });
+  });
+
+  test('a file that changed after it was chosen fails the save, never passes for one', async () => {
+    await page.evaluate(async (fileName) => {
+      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      window.changing = await window.wmd.openArchive(file);
+    }, CHANGED);
+    fs.appendFileSync(changedPath, 'more');
+    const later = new Date(Date.now() + 60_000);
+    fs.utimesSync(changedPath, later, later);
+    const outcome = await page.evaluate(async () => {
+      const results = [];
+      for (const save of [() => window.changing.extract(0), () => window.changing.extractAll()]) {
+        try {
+          await save();
+          results.push('resolved');
+        } catch (error) {
+          results.push(error.name);
+        }
+      }
+      window.changing.close();
+      return results;
+    });
+    assert.deepEqual(outcome, ['NotReadableError', 'NotReadableError']);
+  });
+
+  test('extract refuses entries that get no file and indexes out of range', async () => {
+    const names = await page.evaluate(async (fileName) => {
+      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const a = await window.wmd.openArchive(file);
+      const out = [];
+      for (const index of [2, 4, -1]) {
+        try {
+          await a.extract(index);
+          out.push('resolved');
+        } catch (error) {
+          out.push(error.name);
+        }
+      }
+      a.close();
+      return out;
+    }, 'BGM.WLK');
+    assert.deepEqual(names, ['RangeError', 'RangeError', 'RangeError']);
+  });
+});

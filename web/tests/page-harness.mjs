@@ -1,0 +1,124 @@
+// Drives the page in Debian's chromium, headless: opens it from file://,
+// records page errors, requests made after load, and downloads.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { launchBrowser } from './support/browser.mjs';
+import { runTool, toolPath, webBuild } from './support/tool.mjs';
+
+export { toolPath, runTool };
+export const pagePath = path.join(webBuild, 'wmdsplit.html');
+
+export function scratch(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `wmdsplit-page-${prefix}-`));
+}
+
+export { launchBrowser };
+
+// Opens the page (from file:// unless `url` is given) in a fresh tab. `before` runs in the page ahead of its own
+// script (to replace the folder picker, say).
+export async function openPage(browser, { language = 'en-US', before = null, viewport = { width: 1280, height: 900 }, url = pathToFileURL(pagePath).href } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(viewport);
+  const errors = [];
+  const requests = [];
+  page.on('pageerror', (error) => errors.push(error));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(new Error(message.text())); });
+  await page.evaluateOnNewDocument((lang) => {
+    Object.defineProperty(navigator, 'language', { get: () => lang });
+    Object.defineProperty(navigator, 'languages', { get: () => [lang] });
+  }, language);
+  if (before) await page.evaluateOnNewDocument(before);
+  const downloads = scratch('downloads');
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true, browserContextId: context.id });
+  const done = new Map();
+  const names = new Map();
+  session.on('Browser.downloadWillBegin', (e) => names.set(e.guid, e.suggestedFilename));
+  session.on('Browser.downloadProgress', (e) => {
+    if (e.state === 'completed') done.set(names.get(e.guid), path.join(downloads, names.get(e.guid)));
+  });
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForSelector('#file-input');
+  // From here on the page may make no request of its own: only blob: and data: URLs.
+  page.on('request', (request) => {
+    if (!/^(blob|data):/.test(request.url())) requests.push(request.url());
+  });
+  const download = async (name, timeout = 20000) => {
+    const until = Date.now() + timeout;
+    while (!done.has(name)) {
+      if (Date.now() > until) throw new Error(`no download named ${name}; saw ${[...done.keys()].join(', ') || 'none'}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    return fs.readFileSync(done.get(name));
+  };
+  const finish = async () => {
+    await context.close();
+    fs.rmSync(downloads, { recursive: true, force: true });
+  };
+  return { page, errors, requests, download, downloads: done, finish };
+}
+
+// Writes the archives to a fresh directory and returns their paths.
+export function writeArchives(dir, cases) {
+  return cases.map((c) => {
+    const file = path.join(dir, c.name);
+    fs.writeFileSync(file, c.bytes);
+    return file;
+  });
+}
+
+// Every file the console tool writes in argument mode for the archive.
+export function consoleOutput(name, archiveBytes) {
+  const dir = scratch('tool');
+  const archive = path.join(dir, name);
+  fs.writeFileSync(archive, archiveBytes);
+  const run = runTool(archive);
+  fs.rmSync(dir, { recursive: true, force: true });
+  if (run.status !== 0) throw new Error(`wmdsplit ${name} ended with ${run.status}`);
+  return run.files;
+}
+
+// Simulates dropping files, made from bytes in the page, onto an element.
+export async function dropFiles(page, selector, files) {
+  await page.evaluate(async (selector, files) => {
+    const transfer = new DataTransfer();
+    for (const { name, base64 } of files) {
+      const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      transfer.items.add(new File([data], name));
+    }
+    const target = document.querySelector(selector);
+    target.dispatchEvent(new DragEvent('dragenter', { bubbles: true, cancelable: true, dataTransfer: transfer }));
+    target.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: transfer }));
+    target.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: transfer }));
+  }, selector, files.map(({ name, bytes }) => ({ name, base64: Buffer.from(bytes).toString('base64') })));
+}
+
+// Waits until every panel has finished opening, and returns them.
+export async function panels(page, count) {
+  await page.waitForFunction((n) => {
+    const all = document.querySelectorAll('section.archive');
+    return all.length === n && [...all].every((p) => p.querySelector('table, .message'));
+  }, { timeout: 20000 }, count);
+  return page.$$('section.archive');
+}
+
+// What a panel shows: title, facts, message, and its table's rows.
+export function readPanel(panel) {
+  return panel.evaluate((p) => ({
+    title: p.querySelector('h2').textContent,
+    facts: Object.fromEntries([...p.querySelectorAll('.facts > div')].map((d) => [d.querySelector('dt').textContent, d.querySelector('dd').textContent])),
+    message: p.querySelector('.message .tool-text')?.textContent ?? null,
+    explanation: p.querySelector('.message p')?.textContent ?? null,
+    rows: [...p.querySelectorAll('tbody tr')].map((tr) => ({
+      index: Number(tr.dataset.index),
+      cells: [...tr.children].map((c) => c.textContent.trim()),
+      length: Number(tr.children[4].textContent.replace(/[^0-9]/g, '')),
+      start: Number(tr.children[6].textContent.replace(/[^0-9]/g, '')),
+      selectable: Boolean(tr.querySelector('input[type=checkbox]')),
+      playable: Boolean(tr.querySelector('[data-action=play]')),
+    })),
+  }));
+}

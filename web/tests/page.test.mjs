@@ -1,0 +1,457 @@
+// The page in a real browser: open archives by choosing and by dropping,
+// read the tables, play, save as ZIP and into a folder, and compare every
+// saved byte with what the console tool writes in argument mode.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import http from 'node:http';
+import { unzipSync } from 'fflate';
+import { pattern, dat, plainWlk, layoutCases } from './page-archives.mjs';
+import {
+  launchBrowser, openPage, writeArchives, consoleOutput, dropFiles, panels, readPanel, scratch, pagePath, toolPath, runTool,
+} from './page-harness.mjs';
+
+let browser;
+let closeBrowser;
+let archiveDir;
+
+before(async () => {
+  for (const file of [pagePath, toolPath]) {
+    assert.ok(fs.existsSync(file), `${file} is missing: build it first (see README, "Browser edition")`);
+  }
+  ({ browser, close: closeBrowser } = await launchBrowser());
+  archiveDir = scratch('archives');
+});
+
+after(async () => {
+  await closeBrowser?.();
+  if (archiveDir) fs.rmSync(archiveDir, { recursive: true, force: true });
+});
+
+// Every test ends with no uncaught error and no request made after load.
+async function finish(session) {
+  await new Promise((r) => setTimeout(r, 100));
+  assert.deepEqual(session.errors.map(String), [], 'errors in the page');
+  assert.deepEqual(session.requests, [], 'requests after load');
+  await session.finish();
+}
+
+async function choose(page, files) {
+  const input = await page.$('#file-input');
+  await input.uploadFile(...files);
+}
+
+// Brings a control to the middle of the screen, clear of the player bar, as a user scrolls to it, and clicks it.
+async function press(control) {
+  await control.evaluate((el) => el.scrollIntoView({ block: 'center' }));
+  await control.click();
+}
+
+async function panelNamed(page, name) {
+  const handle = await page.evaluateHandle((name) => [...document.querySelectorAll('section.archive')]
+    .find((p) => p.querySelector('h2').textContent === name), name);
+  return handle.asElement();
+}
+
+function zipFiles(buffer) {
+  const stored = new Map();
+  const files = unzipSync(new Uint8Array(buffer), {
+    filter: (file) => { stored.set(file.name, file.compression); return true; },
+  });
+  return { files: new Map(Object.entries(files).map(([name, data]) => [name, Buffer.from(data)])), stored };
+}
+
+function assertSameFiles(actual, expected, what) {
+  assert.deepEqual([...actual.keys()].sort(), [...expected.keys()].sort(), `${what}: file names`);
+  for (const [name, data] of expected) {
+    assert.ok(Buffer.compare(actual.get(name), data) === 0, `${what}: ${name} differs from the console tool's file`);
+  }
+}
+
+const baseOf = (name) => name.slice(0, name.lastIndexOf('.'));
+
+test('archives of every layout, chosen and dropped, show their tables and save as the console tool writes', async () => {
+  const cases = layoutCases();
+  const session = await openPage(browser);
+  const { page } = session;
+  const files = writeArchives(archiveDir, cases);
+  const half = Math.ceil(cases.length / 2);
+  await choose(page, files.slice(0, half));
+  await dropFiles(page, 'h1', cases.slice(half).map((c) => ({ name: c.name, bytes: c.bytes })));
+  await panels(page, cases.length);
+
+  for (const c of cases) {
+    const panel = await panelNamed(page, c.name);
+    assert.ok(panel, `a panel for ${c.name}`);
+    const shown = await readPanel(panel);
+    assert.equal(shown.message, null, `${c.name}: no message`);
+    assert.equal(shown.facts.Kind, c.kind.toUpperCase(), `${c.name}: kind`);
+    assert.equal(shown.facts['WLK layout'], c.kind === 'wlk' ? c.layout : undefined, `${c.name}: layout`);
+    assert.equal(shown.facts.Entries, String(c.rows.length), `${c.name}: count`);
+    assert.equal(shown.rows.length, c.rows.length, `${c.name}: rows`);
+    c.rows.forEach(([name, bits, channels, rate], i) => {
+      const row = shown.rows[i];
+      const what = `${c.name} entry ${i}`;
+      assert.equal(row.index, i, `${what}: number`);
+      assert.equal(row.cells[1], String(i), `${what}: number shown`);
+      assert.equal(row.cells[2], name ?? 'no file (length 0)', `${what}: file name`);
+      assert.equal(row.length, c.records[i].length, `${what}: length`);
+      assert.equal(row.start, c.records[i].start, `${what}: start`);
+      assert.equal(row.selectable, name !== null, `${what}: selectable`);
+      assert.equal(row.playable, name !== null && rate !== undefined, `${what}: playable`);
+      if (rate === undefined) {
+        assert.equal(row.cells[3], 'MIDI', `${what}: format`);
+      } else {
+        const layout = channels === 1 ? 'mono' : 'stereo';
+        assert.equal(row.cells[3], `${bits}-bit ${layout} ${rate.toLocaleString('en-US')} Hz`, `${what}: format`);
+        const seconds = c.records[i].length / (rate * channels * bits / 8);
+        assert.equal(row.cells[5], name === null ? '—' : `${seconds.toFixed(2)} s`, `${what}: duration`);
+      }
+    });
+  }
+
+  for (const c of cases) {
+    const panel = await panelNamed(page, c.name);
+    await press(await panel.$('[data-action="zip-all"]'));
+    const { files: saved, stored } = zipFiles(await session.download(`${baseOf(c.name)}.zip`));
+    assertSameFiles(saved, consoleOutput(c.name, c.bytes), c.name);
+    for (const [name, method] of stored) assert.equal(method, 0, `${c.name}: ${name} is stored uncompressed`);
+  }
+  await finish(session);
+});
+
+test('one entry, and a selection made from the keyboard, save as the console tool writes them', async () => {
+  const [c] = layoutCases();
+  const session = await openPage(browser);
+  const { page } = session;
+  await choose(page, writeArchives(archiveDir, [c]));
+  const [panel] = await panels(page, 1);
+  const expected = consoleOutput(c.name, c.bytes);
+
+  await press(await panel.$('tr[data-index="1"] [data-action="save"]'));
+  assert.ok(Buffer.compare(await session.download('BGM001.wav'), expected.get('BGM001.wav')) === 0, 'BGM001.wav');
+
+  for (const index of [0, 3]) {
+    await (await panel.$(`input[data-select="${index}"]`)).focus();
+    await page.keyboard.press('Space');
+  }
+  await (await panel.$('[data-action="zip-selected"]')).focus();
+  await page.keyboard.press('Enter');
+  const { files: saved } = zipFiles(await session.download('BGM.zip'));
+  assertSameFiles(saved, new Map(['BGM000.wav', 'BGM003.wav'].map((n) => [n, expected.get(n)])), 'selection');
+  await finish(session);
+});
+
+test('a WAVE entry plays in the page, one at a time, for length / byte rate seconds', async () => {
+  const cases = layoutCases();
+  const session = await openPage(browser);
+  const { page } = session;
+  await choose(page, writeArchives(archiveDir, cases));
+  await panels(page, cases.length);
+  // [archive, entry, seconds]: each from the entry's length and its format's byte rate.
+  const plays = [
+    ['BGM.WLK', 0, 11025 / 11025],
+    ['BGM.WLK', 1, 22050 / (22050 * 2)],
+    ['BGM.WLK', 3, 8000 / (8000 * 2)],
+    ['se.wlk', 0, 17640 / (44100 * 2)],
+    ['SOUNDS.DAT', 0, 4410 / (11025 * 2)],
+  ];
+  let previous = null;
+  for (const [name, index, seconds] of plays) {
+    const panel = await panelNamed(page, name);
+    await press(await panel.$(`tr[data-index="${index}"] [data-action="play"]`));
+    const source = await page.waitForFunction((previous) => {
+      const audio = document.getElementById('player');
+      return audio.src && audio.src !== previous && audio.readyState >= 1 && audio.src;
+    }, { timeout: 10000 }, previous);
+    previous = await source.jsonValue();
+    const state = await page.evaluate(() => ({
+      duration: document.getElementById('player').duration,
+      players: document.querySelectorAll('audio').length,
+      marked: [...document.querySelectorAll('tr.playing')].map((tr) => tr.closest('section').querySelector('h2').textContent + ':' + tr.dataset.index),
+      error: document.getElementById('player').error?.message ?? null,
+    }));
+    assert.equal(state.error, null, `${name} ${index}: the player took the file`);
+    assert.ok(Math.abs(state.duration - seconds) < 0.005, `${name} ${index}: duration ${state.duration}, expected ${seconds}`);
+    assert.equal(state.players, 1);
+    assert.deepEqual(state.marked, [`${name}:${index}`], 'only the playing row is marked');
+  }
+  await finish(session);
+});
+
+// A sparse file: a directory at its start, then nothing but a hole to 1 GiB.
+function sparseArchive(name, head) {
+  const file = path.join(archiveDir, name);
+  fs.writeFileSync(file, head);
+  fs.truncateSync(file, 1 << 30);
+  return file;
+}
+
+test('damaged and unknown archives show the tool\'s message and leave the page usable', async () => {
+  const cut = plainWlk([{ data: pattern(100, 20) }, { data: pattern(100, 21) }]).bytes.slice(0, 20);
+  const many = new Uint8Array(4 + 12 * 1000);
+  new DataView(many.buffer).setUint16(0, 1000, true);
+  const bad = [
+    { name: 'CUT.WLK', bytes: cut },
+    { name: 'EMPTY.MLK', bytes: new Uint8Array(0) },
+    { name: 'NOTES.TXT', bytes: pattern(64, 22) },
+    { name: 'MANY.DAT', bytes: many },
+    { name: 'HALF.DAT', bytes: dat([{ data: pattern(10, 23) }, { data: pattern(10, 24) }]).bytes.slice(0, 4 + 12 + 6) },
+  ];
+  // Past its end: a 1 GiB archive whose two entries lie beyond it.
+  const farHead = dat([{ start: (1 << 30) - 100, length: 300 }, { start: 0xfffffff0, length: 64 }]).bytes;
+  const far = sparseArchive('FAR.DAT', farHead);
+  const good = layoutCases().find((c) => c.name === 'SOUNDS.DAT');
+
+  const session = await openPage(browser);
+  const { page } = session;
+  await choose(page, [...writeArchives(archiveDir, bad), far]);
+  await dropFiles(page, 'main', [good]);
+  await panels(page, bad.length + 2);
+
+  for (const c of bad) {
+    const shown = await readPanel(await panelNamed(page, c.name));
+    const run = consoleRun(c.name, c.bytes);
+    assert.equal(run.status, 255, `${c.name}: the console tool refuses it`);
+    assert.ok(shown.message && run.stdout.endsWith(shown.message), `${c.name}: page shows "${shown.message}", tool "${run.stdout}"`);
+    assert.match(shown.explanation, /\w{3}/, `${c.name}: an explanation`);
+    assert.equal(shown.rows.length, 0);
+  }
+  const farShown = await readPanel(await panelNamed(page, 'FAR.DAT'));
+  assert.deepEqual(farShown.rows.map((r) => [r.start, r.length]), [[(1 << 30) - 100, 300], [0xfffffff0, 64]]);
+  const farPanel = await panelNamed(page, 'FAR.DAT');
+  const farTool = consoleOutputOfFile(far);
+  for (const [index, name] of [[0, 'FAR000.wav'], [1, 'FAR001.wav']]) {
+    await press(await farPanel.$(`tr[data-index="${index}"] [data-action="save"]`));
+    assert.ok(Buffer.compare(await session.download(name), farTool.get(name)) === 0, `${name} as the tool writes it`);
+  }
+
+  // The others still work, and so does opening one more.
+  const goodPanel = await panelNamed(page, good.name);
+  await press(await goodPanel.$('[data-action="zip-all"]'));
+  assertSameFiles(zipFiles(await session.download('SOUNDS.zip')).files, consoleOutput(good.name, good.bytes), good.name);
+  const again = layoutCases().find((c) => c.name === 'TUNE.MLK');
+  await choose(page, writeArchives(archiveDir, [again]));
+  await panels(page, bad.length + 3);
+  assert.equal((await readPanel(await panelNamed(page, 'TUNE.MLK'))).rows[0].cells[2], 'TUNE.mid');
+  fs.rmSync(far);
+  await finish(session);
+});
+
+function consoleRun(name, archiveBytes) {
+  const dir = scratch('refused');
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, archiveBytes);
+  const run = runTool(file);
+  fs.rmSync(dir, { recursive: true, force: true });
+  return run;
+}
+
+// The console tool on an archive that stays where it is (too big to copy).
+function consoleOutputOfFile(file) {
+  const dir = scratch('far');
+  const link = path.join(dir, path.basename(file));
+  fs.symlinkSync(file, link);
+  const run = runTool(link);
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.equal(run.status, 0, `${file}: the console tool splits it`);
+  return run.files;
+}
+
+// Entries that run past the archive's end are written out as 0xFF bytes: a
+// tiny archive makes a long save.
+function slowArchive(count) {
+  return dat(Array.from({ length: count }, (_, i) => ({ start: 0x10000000 + i, length: 1 << 20 }))).bytes;
+}
+
+test('a long ZIP save shows its progress and stops when cancelled', async () => {
+  const session = await openPage(browser);
+  const { page } = session;
+  await choose(page, writeArchives(archiveDir, [{ name: 'LONG.DAT', bytes: slowArchive(400) }]));
+  const [panel] = await panels(page, 1);
+  await press(await panel.$('[data-action="zip-all"]'));
+  await page.waitForFunction(() => document.querySelector('.progress progress')?.value > 0, { timeout: 20000 });
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.action), 'cancel', 'the cancel button takes the focus');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('.status')?.textContent.includes('cancelled'), { timeout: 20000 });
+  assert.equal(await panel.$('.progress'), null, 'the progress bar is gone');
+  await new Promise((r) => setTimeout(r, 500));
+  assert.deepEqual([...session.downloads.keys()], [], 'nothing was saved');
+  assert.equal(await panel.$eval('[data-action="zip-all"]', (b) => b.disabled), false, 'saving is possible again');
+  await finish(session);
+});
+
+// The origin-private file system stands in for a folder the user picks; it
+// needs a secure origin, which file:// is not, so these tests load the same
+// page from a local server.
+async function servePage() {
+  const html = fs.readFileSync(pagePath);
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    response.end(html);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/wmdsplit.html`,
+    close: () => new Promise((r) => { server.close(r); server.closeAllConnections(); }),
+  };
+}
+
+const folderPicker = () => {
+  window.showDirectoryPicker = async () => navigator.storage.getDirectory();
+};
+
+async function folderContents(page) {
+  return page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory();
+    const out = {};
+    for await (const [name, handle] of root.entries()) {
+      out[name] = handle.kind === 'file' ? [...new Uint8Array(await (await handle.getFile()).arrayBuffer())] : 'folder';
+    }
+    return out;
+  });
+}
+
+async function putInFolder(page, name, data) {
+  await page.evaluate(async (name, data) => {
+    const root = await navigator.storage.getDirectory();
+    const writable = await (await root.getFileHandle(name, { create: true })).createWritable();
+    await writable.write(new Uint8Array(data));
+    await writable.close();
+  }, name, [...data]);
+}
+
+async function answerDialog(page, answer) {
+  await page.waitForSelector('#replace-dialog[open]');
+  await page.click(`#replace-dialog button[value="${answer}"]`);
+}
+
+test('saving into a folder writes the console tool\'s files, asks before replacing, and keeps the open archive', async (t) => {
+  const server = await servePage();
+  t.after(server.close);
+  const session = await openPage(browser, { before: folderPicker, url: server.url });
+  const { page } = session;
+  const [c] = layoutCases();
+  const expected = consoleOutput(c.name, c.bytes);
+  await choose(page, writeArchives(archiveDir, [c]));
+  const [panel] = await panels(page, 1);
+
+  // Into an empty folder.
+  await press(await panel.$('[data-action="folder-all"]'));
+  await page.waitForFunction(() => document.querySelector('.status')?.textContent.startsWith('Wrote'), { timeout: 20000 });
+  let folder = await folderContents(page);
+  assertSameFiles(new Map(Object.entries(folder).map(([n, d]) => [n, Buffer.from(d)])), expected, 'folder');
+
+  // Existing files: one replaced, one skipped, when asked.
+  await putInFolder(page, 'BGM000.wav', [1, 2, 3]);
+  await putInFolder(page, 'BGM001.wav', [4, 5, 6]);
+  await press(await panel.$('[data-action="folder-all"]'));
+  await answerDialog(page, 'replace');
+  await answerDialog(page, 'skip');
+  await answerDialog(page, 'replace');
+  await page.waitForFunction(() => document.querySelector('.status')?.textContent.startsWith('Wrote 2'), { timeout: 20000 });
+  folder = await folderContents(page);
+  assert.deepEqual(Buffer.from(folder['BGM000.wav']), expected.get('BGM000.wav'));
+  assert.deepEqual(folder['BGM001.wav'], [4, 5, 6], 'the skipped file stays as it was');
+
+  // A one-entry archive whose output name is its own: the archive stays.
+  const voice = { name: 'voice.wav', bytes: plainWlk([{ type: 0x8000, hz: 11025, data: pattern(500, 30) }]).bytes };
+  await putInFolder(page, voice.name, voice.bytes);
+  await choose(page, writeArchives(archiveDir, [voice]));
+  await panels(page, 2);
+  const voicePanel = await panelNamed(page, 'voice.wav');
+  await press(await voicePanel.$('[data-action="folder-all"]'));
+  await page.waitForFunction(() => [...document.querySelectorAll('.status')].some((s) => s.textContent.includes('open archives')), { timeout: 20000 });
+  assert.equal(await page.$('#replace-dialog[open]'), null, 'no question about the archive itself');
+  assert.deepEqual(Buffer.from((await folderContents(page))['voice.wav']), Buffer.from(voice.bytes), 'the archive is untouched');
+  await finish(session);
+});
+
+test('a cancelled folder save leaves only complete files', async (t) => {
+  const server = await servePage();
+  t.after(server.close);
+  const session = await openPage(browser, { before: folderPicker, url: server.url });
+  const { page } = session;
+  const long = { name: 'LONG.DAT', bytes: slowArchive(300) };
+  await choose(page, writeArchives(archiveDir, [long]));
+  const [panel] = await panels(page, 1);
+  await press(await panel.$('[data-action="folder-all"]'));
+  await page.waitForFunction(() => Number(document.querySelector('.progress-text')?.textContent.match(/: (\d+) of/)?.[1]) >= 2, { timeout: 20000 });
+  await page.click('[data-action="cancel"]');
+  await page.waitForFunction(() => document.querySelector('.status')?.textContent.includes('cancelled'), { timeout: 20000 });
+  const folder = await folderContents(page);
+  const names = Object.keys(folder);
+  assert.ok(names.length >= 2 && names.length < 300, `some files were written before the cancel: ${names.length}`);
+  const expected = new Uint8Array(44 + (1 << 20)).fill(0xff);
+  for (const name of names) {
+    assert.match(name, /^LONG\d{3}\.wav$/, 'no temporary file is left');
+    assert.equal(folder[name].length, expected.length, `${name} is complete`);
+    assert.ok(folder[name].slice(44).every((b) => b === 0xff), `${name} holds its data`);
+  }
+  await finish(session);
+});
+
+test('the page speaks the browser\'s language and switches on request', async () => {
+  // [browser language, page language, chooser label, switch label]
+  const table = [
+    ['ja-JP', 'ja', 'アーカイブを選ぶ…', 'English'],
+    ['ja', 'ja', 'アーカイブを選ぶ…', 'English'],
+    ['en-GB', 'en', 'Choose archives…', '日本語'],
+    ['de-DE', 'en', 'Choose archives…', '日本語'],
+  ];
+  for (const [language, pageLanguage, chooser, other] of table) {
+    const session = await openPage(browser, { language });
+    const { page } = session;
+    const words = () => page.evaluate(() => [document.documentElement.lang,
+      document.querySelector('label[for="file-input"]').textContent, document.getElementById('language').textContent]);
+    assert.deepEqual(await words(), [pageLanguage, chooser, other], language);
+    await page.click('#language');
+    const [switched] = await words();
+    assert.equal(switched, pageLanguage === 'ja' ? 'en' : 'ja', `${language}: switched`);
+    await finish(session);
+  }
+});
+
+test('every control has a name, and the page fits a phone and a desktop in light and dark', async () => {
+  const cases = layoutCases();
+  // [width, height, colour scheme]
+  const table = [[375, 740, 'light'], [375, 740, 'dark'], [1280, 900, 'light'], [1280, 900, 'dark']];
+  const backgrounds = {};
+  for (const [width, height, scheme] of table) {
+    const session = await openPage(browser, { viewport: { width, height } });
+    const { page } = session;
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    await choose(page, writeArchives(archiveDir, cases.slice(0, 2)));
+    await panels(page, 2);
+    const layout = await page.evaluate(() => ({
+      scroll: document.documentElement.scrollWidth,
+      background: getComputedStyle(document.body).backgroundColor,
+    }));
+    assert.ok(layout.scroll <= width, `${width}px ${scheme}: the page is ${layout.scroll}px wide`);
+    (backgrounds[scheme] ??= new Set()).add(layout.background);
+    const tree = await page.accessibility.snapshot({ interestingOnly: true });
+    const unnamed = [];
+    (function walk(node) {
+      if (['button', 'checkbox', 'textbox', 'combobox'].includes(node.role) && !node.name?.trim()) unnamed.push(node.role);
+      for (const child of node.children ?? []) walk(child);
+    })(tree);
+    assert.deepEqual(unnamed, [], `${width}px ${scheme}: controls without a name`);
+    await finish(session);
+  }
+  assert.equal(backgrounds.light.size, 1);
+  assert.notDeepEqual([...backgrounds.light], [...backgrounds.dark], 'dark differs from light');
+});
+
+test('an archive of 999 entries lists every one', async () => {
+  const many = { name: 'TABLE999.DAT', bytes: dat(Array.from({ length: 999 }, (_, i) => ({ data: pattern(2, i) }))).bytes };
+  const session = await openPage(browser);
+  const { page } = session;
+  await choose(page, writeArchives(archiveDir, [many]));
+  const [panel] = await panels(page, 1);
+  const shown = await readPanel(panel);
+  assert.equal(shown.rows.length, 999);
+  assert.deepEqual([0, 9, 10, 99, 100, 998].map((i) => shown.rows[i].cells[2]),
+    ['TABLE000.wav', 'TABLE009.wav', 'TABLE010.wav', 'TABLE099.wav', 'TABLE100.wav', 'TABLE998.wav']);
+  await finish(session);
+});
