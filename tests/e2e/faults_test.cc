@@ -113,6 +113,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// A close() that reports lost data (EIO, through a preloaded close) after
+// every write went through: the file is not complete, so it must go, and
+// the run fails as on a full disk. Small entries reach the disk only at the
+// close; the 70000-byte one goes by the direct copy before it.
+
+struct CloseCase {
+  const char* name;
+  Kind kind;
+  size_t failing_index;
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseFails : public ToolTest, public ::testing::WithParamInterface<CloseCase> {};
+
+#ifndef WMDSPLIT_CLOSE_SHIM
+#error "WMDSPLIT_CLOSE_SHIM must name the preloaded close() shim"
+#endif
+
+TEST_P(CloseFails, AFailedCloseIsAWriteFailure) {
+  if (windows_build()) GTEST_SKIP() << "the Windows tool under wine closes no POSIX descriptor";
+  const auto& c = GetParam();
+  const std::vector<size_t> sizes = {100, 70000, 10};
+  Archive a = make_archive(c.kind, sized_entries(sizes, 5));
+  const std::string file = std::string("d/") + archive_name(c.kind);
+  put(file, a.bytes);
+  Split s = expected_split(a, c.kind, "SND", "d/");
+  Tree before = snapshot(root());
+
+  setenv("LD_PRELOAD", WMDSPLIT_CLOSE_SHIM, 1);
+  setenv("WMDSPLIT_CLOSE_FAILS", s.names[c.failing_index].c_str(), 1);
+  RunResult r = run_args({tool_path(root() / file)}, root());
+  unsetenv("LD_PRELOAD");
+  unsetenv("WMDSPLIT_CLOSE_FAILS");
+  expect_outcome(r, failed_at(c.kind, sizes.size(), c.failing_index), 255,
+                 with(before, first_files(s, "d/", c.failing_index)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CloseFails,
+    ::testing::Values(CloseCase{"WlkFirstEntry", Kind::wlk, 0},
+                      CloseCase{"WlkLargeEntry", Kind::wlk, 1},
+                      CloseCase{"MlkLastEntry", Kind::mlk, 2},
+                      CloseCase{"DatLargeEntry", Kind::dat, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
 // A small disk of its own (a 64 KiB tmpfs, root only) that fills up inside
 // the second entry. Interactive mode writes into the current directory, so
 // the archive stays on the ordinary disk and the output goes to the small one.
