@@ -5,13 +5,18 @@
 // exit status 255, leave every earlier output file complete and remove the
 // one it could not finish. The root-only cases skip themselves elsewhere.
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "harness.h"
+#include "support/cannot_set_up.h"
 
 namespace e2e {
 namespace {
@@ -85,7 +90,7 @@ bool windows_build() {
 
 TEST_P(DevFull, TheFileThatDidNotFitIsRemovedAndTheRunFails) {
   if (windows_build()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  if (access("/dev/full", W_OK) != 0) CANNOT_SET_UP("no writable /dev/full");
   const auto& c = GetParam();
   const std::vector<size_t> sizes = {100, 70000, 10};
   Archive a = make_archive(c.kind, sized_entries(sizes, 7));
@@ -167,10 +172,11 @@ class SmallDisk : public ToolTest, public ::testing::WithParamInterface<Kind> {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (geteuid() != 0) CANNOT_SET_UP("mounting a tmpfs needs root with CAP_SYS_ADMIN");
     disk_ = at("disk/x").parent_path();
     if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
-      GTEST_SKIP() << "cannot mount a tmpfs here";
+      CANNOT_SET_UP("cannot mount a tmpfs (" << std::strerror(errno)
+                                             << "): mounting needs CAP_SYS_ADMIN");
     mounted_ = true;
   }
   void TearDown() override {
@@ -226,7 +232,7 @@ class Unprivileged : public ToolTest {
       if (probe.exited && probe.out.rfind(text::banner(), 0) == 0) return;
     }
     restore_command();
-    GTEST_SKIP() << "cannot run the tool as an unprivileged user";
+    CANNOT_SET_UP("cannot run the tool as nobody: neither setpriv nor runuser works");
   }
 
   void TearDown() override {
@@ -243,7 +249,14 @@ class Unprivileged : public ToolTest {
     ToolTest::TearDown();
   }
 
+  // Gives p to the user the tool runs as, then sets mode: the owner itself
+  // is refused only by the mode, never by a missing ownership.
   void restrict(const fs::path& p, unsigned mode) {
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      ASSERT_NE(nobody, nullptr) << "no user nobody";
+      ASSERT_EQ(lchown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << std::strerror(errno);
+    }
     fs::permissions(p, fs::perms(mode));
     restricted_.push_back(p);
   }

@@ -11,6 +11,7 @@
 
 #include "child.h"
 #include "fixture.h"
+#include "support/cannot_set_up.h"
 #include "wording.h"
 
 namespace term {
@@ -97,7 +98,7 @@ TEST_P(OnPty, TextsComeInTheLocalesCodeset) {
   if (c.private_charmap != nullptr) {
     std::optional<std::string> name =
         PrivateLocales::get().build(c.private_charmap, c.env.front().second);
-    if (!name) GTEST_SKIP() << "localedef can't build a " << c.private_charmap << " locale";
+    if (!name) CANNOT_SET_UP("localedef can't build a " << c.private_charmap << " locale");
     env.push_back({"LOCPATH", PrivateLocales::get().path()});
   }
   ScratchDir dir;
