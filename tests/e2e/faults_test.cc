@@ -217,6 +217,9 @@ class Unprivileged : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
+    if (windows_build())
+      GTEST_SKIP() << "the Windows tool runs in the wine prefix of the user who made it, "
+                      "which no other user may use";
     if (geteuid() != 0) return;
     const char* saved = std::getenv("WMDSPLIT_COMMAND");
     if (saved != nullptr) saved_command_ = saved;
