@@ -3,7 +3,8 @@
 
 int main(int argc, char** argv) {
   std::unique_ptr<wmd::Platform> sys = wmd::make_platform();
-  int status = wmd::run(argc > 1 ? argv[1] : nullptr, *sys);
+  const std::optional<std::string> argument = sys->first_argument(argc, argv);
+  int status = wmd::run(argument ? argument->c_str() : nullptr, *sys);
   sys->console().flush();
   return status;
 }

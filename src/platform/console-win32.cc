@@ -15,10 +15,10 @@ namespace {
 
 constexpr UINT kShiftJis = 932;
 
-// The output handle when it is a console window: only a console answers
+// The standard handle when it is a console window: only a console answers
 // GetConsoleMode.
-HANDLE console_window() {
-  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+HANDLE console_window(DWORD which) {
+  HANDLE h = GetStdHandle(which);
   DWORD mode;
   if (h == INVALID_HANDLE_VALUE || h == nullptr || !GetConsoleMode(h, &mode)) return nullptr;
   return h;
@@ -37,7 +37,10 @@ std::string with_crlf(std::string_view text) {
 
 }  // namespace
 
-Win32Console::Win32Console() : window_(console_window()) {
+Win32Console::Win32Console(Win32Names& names)
+    : names_(names),
+      window_(console_window(STD_OUTPUT_HANDLE)),
+      typing_(console_window(STD_INPUT_HANDLE)) {
   // Text mode is what turns "\n" into CR LF on the way into pipes and files.
   const int fd = _fileno(stdout);
   if (fd >= 0) _setmode(fd, _O_TEXT);
@@ -77,15 +80,47 @@ void Win32Console::write_to_window(std::string_view text) {
   }
 }
 
+// Reads up to the end of the next line, as the text stream did: CR LF comes
+// as "\n" and Ctrl+Z ends the input. False once nothing more comes.
+bool Win32Console::read_typed_line() {
+  std::wstring line;
+  wchar_t chunk[256];
+  while (!typing_ended_ && (line.empty() || line.back() != L'\n')) {
+    DWORD got = 0;
+    if (!ReadConsoleW(static_cast<HANDLE>(typing_), chunk, 256, &got, nullptr) || got == 0) {
+      typing_ended_ = true;
+      break;
+    }
+    line.append(chunk, got);
+    if (const size_t z = line.find(L'\x1a'); z != std::wstring::npos) {
+      line.resize(z);
+      typing_ended_ = true;
+    }
+  }
+  if (line.size() >= 2 && line.compare(line.size() - 2, 2, L"\r\n") == 0)
+    line.replace(line.size() - 2, 2, L"\n");
+  typed_ = names_.to_run(line);
+  typed_at_ = 0;
+  return !typed_.empty();
+}
+
 int Win32Console::read_byte() {
   // A prompt still sitting in the buffer must be seen before we wait.
   fflush(stdout);
-  int c = getchar();
-  return c == EOF ? -1 : c;
+  if (typing_ == nullptr) {
+    int c = getchar();
+    return c == EOF ? -1 : c;
+  }
+  if (typed_at_ == typed_.size() && !read_typed_line()) return -1;
+  return static_cast<unsigned char>(typed_[typed_at_++]);
 }
 
 void Win32Console::unread_byte(int byte) {
-  if (byte >= 0) ungetc(byte, stdin);
+  if (byte < 0) return;
+  if (typing_ == nullptr)
+    ungetc(byte, stdin);
+  else if (typed_at_ > 0)
+    --typed_at_;
 }
 
 void Win32Console::flush() { fflush(stdout); }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 namespace wmd {
 
@@ -24,10 +25,10 @@ FileIdentity identity_of_handle(HANDLE h) {
 
 // The identity of the file that path names, without opening it for reading
 // or writing; unknown when there is no such file.
-FileIdentity identity_of_path(const char* path) {
+FileIdentity identity_of_path(const std::wstring& path) {
   // No access asked for: enough to learn which file it is, and no lock on
   // it; a directory needs backup semantics to be opened at all.
-  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {};
   FileIdentity id = identity_of_handle(h);
@@ -37,8 +38,8 @@ FileIdentity identity_of_path(const char* path) {
 
 }  // namespace
 
-Win32ArchiveFile::Win32ArchiveFile(void* handle)
-    : handle_(handle), id_(identity_of_handle(static_cast<HANDLE>(handle))) {}
+Win32ArchiveFile::Win32ArchiveFile(void* handle, const Win32Names& names)
+    : handle_(handle), id_(identity_of_handle(static_cast<HANDLE>(handle))), names_(names) {}
 
 Win32ArchiveFile::~Win32ArchiveFile() { CloseHandle(static_cast<HANDLE>(handle_)); }
 
@@ -61,7 +62,7 @@ size_t Win32ArchiveFile::read_at(uint64_t offset, uint8_t* buf, size_t n) {
 
 bool Win32ArchiveFile::is_same_file(const std::string& path) const {
   if (!id_.known) return false;
-  FileIdentity other = identity_of_path(path.c_str());
+  FileIdentity other = identity_of_path(names_.to_wide(path));
   return other.known && other.volume == id_.volume && other.index == id_.index;
 }
 

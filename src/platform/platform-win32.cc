@@ -1,9 +1,12 @@
 #define WIN32_LEAN_AND_MEAN
 #include <direct.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include "platform/console-win32.h"
 #include "platform/files-win32.h"
+#include "platform/names-win32.h"
 
 namespace wmd {
 
@@ -15,7 +18,21 @@ constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class Win32Platform : public Platform {
  public:
+  Win32Platform() : console_(names_) {}
+
   Console& console() override { return console_; }
+
+  // The argument as Windows holds it, in UTF-16: main's argv has it in the
+  // ANSI code page, which loses every character that page lacks.
+  std::optional<std::string> first_argument(int, char**) override {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (args == nullptr) return std::nullopt;
+    std::optional<std::string> first;
+    if (count >= 2) first = names_.to_run(args[1]);
+    LocalFree(args);
+    return first;
+  }
 
   // A backslash separates as well as '/', and a letter and a colon name a
   // drive.
@@ -24,35 +41,38 @@ class Win32Platform : public Platform {
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
     // Without backup semantics a directory can't be opened, so it is
     // refused like a missing file.
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(names_.to_wide(path).c_str(), GENERIC_READ, kShare, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32ArchiveFile>(h);
+    return std::make_unique<Win32ArchiveFile>(h, names_);
   }
 
   std::unique_ptr<OutputFile> create_output(const std::string& name) override {
-    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(names_.to_wide(name).c_str(), GENERIC_WRITE, kShare, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32OutputFile>(h);
   }
 
-  void remove_file(const std::string& name) override { DeleteFileA(name.c_str()); }
+  void remove_file(const std::string& name) override {
+    DeleteFileW(names_.to_wide(name).c_str());
+  }
 
   void change_directory(const std::string& dir) override {
-    if (_chdir(dir.c_str()) != 0) {
+    if (_wchdir(names_.to_wide(dir).c_str()) != 0) {
       // Not examined: the output then goes to whatever directory is current.
     }
   }
 
   void select_drive(unsigned char letter) override {
-    // Drive 1 is A.
+    // Drive 1 is A; a number, so no code page is involved.
     if (_chdrive(letter - 'A' + 1) != 0) {
       // Not examined, like the change of directory.
     }
   }
 
  private:
+  Win32Names names_;  // before console_, which reads typed lines through it
   Win32Console console_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,13 @@ class Platform {
  public:
   virtual ~Platform() = default;
   virtual Console& console() = 0;
+  // The first command-line argument as the run's bytes, or nothing when
+  // there is none; argc and argv are main's. The default takes argv[1] as
+  // it is.
+  virtual std::optional<std::string> first_argument(int argc, char** argv) {
+    if (argc < 2 || argv[1] == nullptr) return std::nullopt;
+    return std::string(argv[1]);
+  }
   virtual PathRules path_rules() const = 0;
   // Opens an existing regular file for reading; null when it can't be opened
   // (a directory can't be opened as an archive).

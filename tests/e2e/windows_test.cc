@@ -11,9 +11,12 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -299,6 +302,72 @@ INSTANTIATE_TEST_SUITE_P(
                       Kind::dat, "", ""}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+// Names in any language. The argument reaches the tool as characters; the
+// run takes them as their code page 932 bytes wherever 932 can write the
+// whole path, so the byte rules give what a Japanese system gives ("音楽"
+// is four bytes there, six in UTF-8), and as UTF-8 bytes where it can't
+// ("ó" is not in 932). Half a character left at the end of a five-byte base
+// name is dropped, in either encoding. These hold whatever code page the
+// system runs in: CI runs them under an English and a Japanese locale.
+INSTANTIATE_TEST_SUITE_P(
+    Names, DrivePaths,
+    ::testing::Values(
+        DrivePathCase{"JapaneseFolder", "ゲーム音声/TONES.WLK", nullptr,
+                      "{d}\\ゲーム音声\\TONES.WLK", 3, Kind::wlk, "ゲーム音声",
+                      "TONES"},
+        DrivePathCase{"JapaneseFolderOnZ", "ゲーム音声/SE.MLK", nullptr,
+                      "{z}\\ゲーム音声\\SE.MLK", 2, Kind::mlk, "ゲーム音声", "SE"},
+        // "ソ" ends in 0x5C, but the last backslash is still the real one.
+        DrivePathCase{"FolderEndingInTrailByte5C", "ソフト/BGM.DAT", nullptr,
+                      "{d}\\ソフト\\BGM.DAT", 2, Kind::dat, "ソフト", "BGM"},
+        DrivePathCase{"AccentedFolder", "Música/TONES.WLK", nullptr,
+                      "{z}\\Música\\TONES.WLK", 3, Kind::wlk, "Música", "TONES"},
+        DrivePathCase{"AccentedFolderRelative", "work/Música/SE.MLK", "work",
+                      "Música\\SE.MLK", 2, Kind::mlk, "work/Música", "SE"},
+        // "音楽.WLK" is eight bytes in 932: the base is all but the last four.
+        DrivePathCase{"JapaneseName", "音楽.WLK", nullptr, "{d}\\音楽.WLK", 4,
+                      Kind::wlk, "", "音楽"},
+        DrivePathCase{"JapaneseNameInJapaneseFolder", "効果/音楽.DAT", nullptr,
+                      "{d}\\効果\\音楽.DAT", 2, Kind::dat, "効果", "音楽"},
+        // "Canción.WLK" is twelve UTF-8 bytes: the base is its first five.
+        DrivePathCase{"AccentedName", "Canción.WLK", nullptr,
+                      "{d}\\Canción.WLK", 3, Kind::wlk, "", "Canci"},
+        DrivePathCase{"AccentedNameOneEntry", "Canción.DAT", nullptr,
+                      "{d}\\Canción.DAT", 1, Kind::dat, "", "Canción"},
+        // Twelve bytes in 932; the fifth is the first half of "音".
+        DrivePathCase{"FiveBytesEndInHalfCharacter", "効果音声.WLK", nullptr,
+                      "{d}\\効果音声.WLK", 3, Kind::wlk, "", "効果"},
+        // Eleven bytes in 932, and the fifth ends "い".
+        DrivePathCase{"FiveBytesEndOnCharacter", "Aあいう.MLK", nullptr,
+                      "{d}\\Aあいう.MLK", 2, Kind::mlk, "", "Aあい"},
+        DrivePathCase{"OneEntryKeepsWholeName", "効果音声.WLK", nullptr,
+                      "{d}\\効果音声.WLK", 1, Kind::wlk, "", "効果音声"},
+        // With "ó" the name is UTF-8, twelve bytes; the fifth is inside "楽".
+        DrivePathCase{"Utf8FiveBytesEndInHalfCharacter", "音楽ó.DAT", nullptr,
+                      "{d}\\音楽ó.DAT", 2, Kind::dat, "", "音"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// Redirected, standard input stays bytes: Shift JIS typed as on a Japanese
+// system finds the archive and names the files, and the five-byte read of
+// the base name drops the half character it cuts.
+TEST_F(DriveTest, RedirectedShiftJisPathAndBaseName) {
+  Archive a = make_wlk(some_entries(3, 61));
+  put("ゲーム/音楽.WLK", a.bytes);
+  Tree before = snapshot(root());
+
+  RunResult r = run_typed(
+      console(lower_first(drive()) + "\\ゲーム\\音楽.WLK\n効果音声\n"), outside());
+
+  Split s = expected_split(a, Kind::wlk, "効果");
+  expect_run(r,
+             banner() + text::path_prompt() + text::kind_wlk() + count_line(3) +
+                 text::base_prompt() + progress_header() + s.counters +
+                 end_message(),
+             0);
+  EXPECT_PRED_FORMAT2(same_tree, before, snapshot(root()));
+  EXPECT_PRED_FORMAT2(same_tree, s.files, snapshot(outside()));
+}
+
 // Interactive mode never changes directory or drive: a path on another
 // drive still writes into the directory the tool was started in.
 TEST_F(DriveTest, InteractivePathOnAnotherDriveWritesWhereStarted) {
@@ -413,13 +482,16 @@ struct TerminalRun {
   int status = -1;
 };
 
-// Runs the command under test with one argument on a new pseudo-terminal in
-// cwd, until the terminal closes.
-TerminalRun run_on_terminal(const std::string& arg, const fs::path& cwd) {
+// Runs the command under test with args on a new pseudo-terminal in cwd,
+// in the given locale, until the terminal closes. Each line of typed is
+// typed, Enter included, once the screen shows one more ">" prompt.
+TerminalRun run_on_terminal(const std::vector<std::string>& args,
+                            const fs::path& cwd, const std::string& locale,
+                            const std::vector<std::string>& typed) {
   std::vector<std::string> words;
   std::istringstream in(std::getenv("WMDSPLIT_COMMAND"));
   for (std::string w; in >> w;) words.push_back(w);
-  words.push_back(arg);
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -431,7 +503,14 @@ TerminalRun run_on_terminal(const std::string& arg, const fs::path& cwd) {
   if (pid < 0) return t;
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("LC_ALL", "C.UTF-8", 1);
+    // Typed before the console reads, Enter must still arrive as CR, the
+    // key itself, not as the LF the terminal would make of it.
+    termios mode;
+    if (!typed.empty() && tcgetattr(0, &mode) == 0) {
+      mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+      tcsetattr(0, TCSANOW, &mode);
+    }
+    setenv("LC_ALL", locale.c_str(), 1);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -440,16 +519,24 @@ TerminalRun run_on_terminal(const std::string& arg, const fs::path& cwd) {
   // has ended and the terminal has stayed quiet for a while, stop anyway.
   constexpr int kPollMs = 100;
   constexpr int kQuietPolls = 50;
+  // A tool still waiting for input after this long never gets it.
+  constexpr int kMaxPolls = 600;
+  int polls = 0;
   char buf[4096];
   int ws = 0;
   bool ended = false;
   int quiet = 0;
+  size_t next_typed = 0;
   for (;;) {
     pollfd p{master, POLLIN, 0};
     int ready = poll(&p, 1, kPollMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       if (!ended && waitpid(pid, &ws, WNOHANG) == pid) ended = true;
+      if (!ended && ++polls >= kMaxPolls) {
+        kill(pid, SIGKILL);
+        break;
+      }
       if (ended && ++quiet >= kQuietPolls) break;
       continue;
     }
@@ -458,6 +545,14 @@ TerminalRun run_on_terminal(const std::string& arg, const fs::path& cwd) {
     if (got <= 0) break;  // EIO once the terminal's last user has gone
     t.screen.append(buf, static_cast<size_t>(got));
     quiet = 0;
+    const size_t prompts = static_cast<size_t>(
+        std::count(t.screen.begin(), t.screen.end(), '>'));
+    for (; next_typed < typed.size() && next_typed < prompts; ++next_typed) {
+      const std::string keys = typed[next_typed] + "\r";
+      if (write(master, keys.data(), keys.size()) !=
+          static_cast<ssize_t>(keys.size()))
+        break;
+    }
   }
   close(master);
   if (!ended) {
@@ -466,6 +561,10 @@ TerminalRun run_on_terminal(const std::string& arg, const fs::path& cwd) {
   }
   t.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   return t;
+}
+
+TerminalRun run_on_terminal(const std::string& arg, const fs::path& cwd) {
+  return run_on_terminal({arg}, cwd, "C.UTF-8", {});
 }
 
 // The terminal's text without its control sequences and carriage returns.
@@ -507,6 +606,64 @@ TEST_F(DriveTest, ConsoleWindowShowsTextsAsCharacters) {
   Split s = expected_split(a, Kind::wlk, "BGM", "SOUND/");
   EXPECT_PRED_FORMAT2(same_tree, with(before, s.files), snapshot(root()));
 }
+
+// Typed in a console window, a path and a base name are read as characters
+// and taken by the same rule as the argument: Shift JIS bytes where 932 can
+// write them, UTF-8 bytes where it can't, so the five-byte read of the base
+// name counts those bytes and drops the half character it cuts. The
+// terminal shows UTF-8 in the run's own locale when that is a UTF-8 one.
+
+struct TypedNamesCase {
+  const char* name;
+  const char* archive;  // below the test directory
+  const char* path;     // typed, after the drive
+  const char* base;     // typed
+  const char* out;      // the base of the files written
+};
+void PrintTo(const TypedNamesCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsoleTyping : public DriveTest,
+                      public ::testing::WithParamInterface<TypedNamesCase> {
+ protected:
+  static std::string locale() {
+    const char* v = std::getenv("LC_ALL");
+    if (v != nullptr && std::strstr(v, "UTF-8") != nullptr) return v;
+    return "C.UTF-8";
+  }
+};
+
+TEST_P(ConsoleTyping, TypedNamesReachTheFiles) {
+  if (std::getenv("WMDSPLIT_COMMAND") == nullptr)
+    GTEST_SKIP() << "no command to run";
+  const auto& c = GetParam();
+  Archive a = make_wlk(some_entries(3, 71));
+  put(c.archive, a.bytes);
+  Tree before = snapshot(root());
+
+  TerminalRun t = run_on_terminal({}, outside(), locale(),
+                                  {drive() + c.path, c.base});
+
+  const std::string shown = plain_text(t.screen);
+  EXPECT_NE(shown.find("処理は終了しました。"), std::string::npos)
+      << "shown: " << escape(shown);
+  EXPECT_EQ(t.status, 0);
+  EXPECT_PRED_FORMAT2(same_tree, before, snapshot(root()));
+  Split s = expected_split(a, Kind::wlk, c.out);
+  EXPECT_PRED_FORMAT2(same_tree, s.files, snapshot(outside()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, ConsoleTyping,
+    ::testing::Values(
+        TypedNamesCase{"Japanese", "ゲーム/音楽.WLK", "\\ゲーム\\音楽.WLK",
+                       "効果音声", "効果"},
+        TypedNamesCase{"JapaneseFiveBytesWhole", "ゲーム/音楽.WLK",
+                       "\\ゲーム\\音楽.WLK", "Aあいう", "Aあい"},
+        TypedNamesCase{"AccentedHalfCharacter", "Música/Canción.WLK",
+                       "\\Música\\Canción.WLK", "ÑÑÑ", "ÑÑ"},
+        TypedNamesCase{"AccentedFiveBytesWhole", "Música/Canción.WLK",
+                       "\\Música\\Canción.WLK", "Ñoño", "Ñoñ"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace
 }  // namespace e2e
