@@ -20,8 +20,10 @@ class Hold {
 };
 
 // Names the output file being written; false when the name is too long to
-// be kept (no such file can be created anyway). Call under a Hold.
+// be kept (no such file can be created anyway). Call under a Hold. POSIX
+// takes the name as the system's bytes, Windows as UTF-16.
 bool watch(const std::string& name);
+bool watch(const std::wstring& name);
 // The file is complete, or already removed. Call under a Hold.
 void forget();
 

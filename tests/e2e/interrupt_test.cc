@@ -4,6 +4,11 @@
 // sees 128 + its number. The large entry lies in a sparse archive, so that
 // several GiB cost nothing on disk; it stands at the output's page offset
 // (the in-kernel copy) or off it (the buffered page copy).
+//
+// Under wine, SIGINT reaches the Windows tool as Ctrl-C, which its console
+// control handler answers like the POSIX one, but with exit status 255.
+// Windows has no SIGTERM or SIGHUP: wine ends the process on them at once,
+// as TerminateProcess does, with no handler to run, so those cases skip.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,7 +34,13 @@ struct InterruptCase {
   uint32_t misalignment;  // 0: at the output's page offset
 };
 
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
 class Interrupted : public ToolTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+bool no_windows_event(int signal) { return windows_tool() && signal != SIGINT; }
+constexpr const char* kNoWindowsEvent =
+    "Windows knows no SIGTERM or SIGHUP: wine ends the tool at once, with no handler to run";
 
 std::string read_file_head(const fs::path& p, size_t n) {
   std::ifstream in(p, std::ios::binary);
@@ -49,6 +60,7 @@ std::function<bool(const std::string&)> file_grown(const fs::path& p) {
 
 TEST_P(Interrupted, InTheMiddleOfALargeEntryRemovesItsFileAndEndsBySignal) {
   const auto& c = GetParam();
+  if (no_windows_event(c.signal)) GTEST_SKIP() << kNoWindowsEvent;
   const uint32_t huge_start = 16 * kPage + kWaveHeader + c.misalignment;
   Entry small;
   small.data = pattern(1000, 3);
@@ -107,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
 class InterruptedAtPrompt : public ToolTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InterruptedAtPrompt, EndsBySignalAndTouchesNoFile) {
+  // With no file open the Windows tool leaves Ctrl-C to the system's own
+  // handling, which wine doesn't give a process without a console.
+  if (windows_tool()) GTEST_SKIP() << "Ctrl-C with no file open is the system's own affair";
   Entry e;
   e.data = pattern(300, 1);
   Archive a = make_dat({e, e});
@@ -123,13 +138,8 @@ TEST_P(InterruptedAtPrompt, EndsBySignalAndTouchesNoFile) {
   RunResult r = run_tool({}, "", root(), steer);
 
   EXPECT_EQ(r.err, "");
-  if (windows_tool()) {
-    EXPECT_TRUE(r.exited);
-    EXPECT_EQ(r.status, 255);
-  } else {
-    EXPECT_FALSE(r.exited) << "exit status " << r.status;
-    EXPECT_EQ(r.status, GetParam());
-  }
+  EXPECT_FALSE(r.exited) << "exit status " << r.status;
+  EXPECT_EQ(r.status, GetParam());
   EXPECT_PRED_FORMAT2(same_bytes, shown, r.out);
   EXPECT_PRED_FORMAT2(same_tree, before, snapshot(root()));
 }
