@@ -217,13 +217,14 @@ class Unprivileged : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
+    // Kept first: TearDown puts it back, whatever happens here.
+    const char* saved = std::getenv("WMDSPLIT_COMMAND");
+    if (saved != nullptr) saved_command_ = saved;
+    had_command_ = saved != nullptr;
     if (windows_build())
       GTEST_SKIP() << "the Windows tool runs in the wine prefix of the user who made it, "
                       "which no other user may use";
     if (geteuid() != 0) return;
-    const char* saved = std::getenv("WMDSPLIT_COMMAND");
-    if (saved != nullptr) saved_command_ = saved;
-    had_command_ = saved != nullptr;
     // nobody must reach the test directory to work in it.
     fs::permissions(root(), fs::perms(0755));
     const std::string command = reachable_command();
