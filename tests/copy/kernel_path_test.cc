@@ -85,7 +85,11 @@ TEST_P(KernelPath, TakenExactlyWhenTheDataLiesAtTheOutputsPageOffset) {
   const std::string archive = one_entry_dat(c.start, c.length);
   std::ofstream(dir / "ONE.DAT", std::ios::binary) << archive;
 
-  const std::string command = "cd '" + dir.string() + "' && strace -f -qq -e trace=copy_file_range -o strace.log '" +
+  // A sanitized build's leak check cannot run under ptrace; the rest of
+  // the sanitizers still can.
+  const std::string command = "cd '" + dir.string() +
+                              "' && ASAN_OPTIONS=detect_leaks=0 strace -f -qq "
+                              "-e trace=copy_file_range -o strace.log '" +
                               std::string(WMDSPLIT_BIN) + "' ONE.DAT >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
