@@ -1,7 +1,11 @@
 // Writes a benchmark archive of equal entries laid end to end behind the
 // directory, and optionally the same entry data alone (what split gets).
 //
-//   make_archive dat|wlk ARCHIVE COUNT SIZE [DATA]
+//   make_archive dat|dat-aligned|wlk ARCHIVE COUNT SIZE [DATA]
+//
+// dat-aligned pads the directory so that the data starts 44 bytes into a
+// 4 KiB page, where it also stands in each WAVE file behind its header: with
+// SIZE a multiple of 4096 every entry can then go by the in-kernel copy.
 //
 // The data streams out in blocks, so a 1 GiB entry needs no 1 GiB of memory.
 #include <cstdint>
@@ -22,17 +26,20 @@ void put_u32(std::vector<uint8_t>& b, uint32_t v) {
   put_u16(b, v >> 16);
 }
 
-// DAT: count, 2 bytes not read, then type, start, length per entry.
-std::vector<uint8_t> dat_directory(uint32_t count, uint32_t size) {
+// DAT: count, 2 bytes not read, then type, start, length per entry; with
+// `aligned`, zeros up to the next offset of 44 within a page.
+std::vector<uint8_t> dat_directory(uint32_t count, uint32_t size, bool aligned) {
   std::vector<uint8_t> b;
   put_u16(b, count);
   put_u16(b, 0);
   uint32_t start = 4 + 12 * count;
+  if (aligned) start += (4096 + 44 - start % 4096) % 4096;
   for (uint32_t i = 0; i < count; ++i) {
     put_u32(b, 0);
     put_u32(b, start + i * size);
     put_u32(b, size);
   }
+  b.resize(start, 0);
   return b;
 }
 
@@ -65,14 +72,15 @@ bool write_all(FILE* f, const uint8_t* p, size_t n) { return std::fwrite(p, 1, n
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5 || (std::strcmp(argv[1], "dat") != 0 && std::strcmp(argv[1], "wlk") != 0)) {
-    std::fprintf(stderr, "usage: make_archive dat|wlk ARCHIVE COUNT SIZE [DATA]\n");
+  const bool wlk = argc >= 5 && std::strcmp(argv[1], "wlk") == 0;
+  const bool aligned = argc >= 5 && std::strcmp(argv[1], "dat-aligned") == 0;
+  if (argc < 5 || (!wlk && !aligned && std::strcmp(argv[1], "dat") != 0)) {
+    std::fprintf(stderr, "usage: make_archive dat|dat-aligned|wlk ARCHIVE COUNT SIZE [DATA]\n");
     return 2;
   }
   const uint32_t count = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
   const uint32_t size = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
-  std::vector<uint8_t> dir = std::strcmp(argv[1], "dat") == 0 ? dat_directory(count, size)
-                                                              : wlk_directory(count, size);
+  std::vector<uint8_t> dir = wlk ? wlk_directory(count, size) : dat_directory(count, size, aligned);
   FILE* archive = std::fopen(argv[2], "wb");
   FILE* data = argc > 5 ? std::fopen(argv[5], "wb") : nullptr;
   if (archive == nullptr || (argc > 5 && data == nullptr)) {

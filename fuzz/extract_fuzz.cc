@@ -4,15 +4,20 @@
 //       rather than its absolute path (argument mode)
 //   [1] the kind letter, the third byte from the end of the archive's name
 //   [2] length of the name's stem, 0 to 15 (the base-name rule depends on it)
-//   [3] room on the disk: below 0x80 a roomy disk, otherwise (low 7 bits) × 61
-//       bytes, so that it fills up part-way through a file
+//   [3] room on the disk: below 0x80 a roomy disk (the platform's own output
+//       files, fast copy paths included), otherwise (low 7 bits) × 61 bytes,
+//       so that it fills up part-way through a file
 //   [4] n, then n bytes typed at the base-name prompt (interactive mode)
-//   the rest: the archive
-// After each run: the exit status is 0 or 255, the console ends in the end
-// message or a failure message, nothing was made outside the scratch
-// directory, every file in it is the archive or an output name the naming
-// rule allows, and every output file is complete: a WAVE header whose sizes
-// agree with the file's length, followed by the entry's bytes.
+//   the rest: the archive, whose entry lengths are capped before the run
+//       (at most kEntryCap each, kDataBudget in all) so that every run stays
+//       small while entries still reach the sizes of the fast paths
+// After each run: the exit status and the last message are the ones the
+// disk's room allows (a run whose files all fit must end with 0 and the end
+// message), nothing was made outside the scratch directory, every file in it
+// is the archive or an output name the naming rule allows, the files are
+// those of the entries that fitted, and every output file is complete: a
+// WAVE header whose sizes agree with the file's length, followed by the
+// entry's bytes.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -25,7 +30,6 @@
 #include <string>
 
 #include "layout_oracle.h"
-#include "run/messages.h"
 #include "run/run.h"
 #include "scratch_platform.h"
 
@@ -34,10 +38,34 @@ namespace {
 namespace fs = std::filesystem;
 using wmd::fuzz::Layout;
 
-// A roomy disk still bounds what a run may write: an archive of 999 entries
-// of 4 GiB each must not fill the machine.
-constexpr size_t kRoomyDisk = 256 * 1024;
+// Entry lengths are capped so that an archive of 999 entries of 4 GiB each
+// can't fill the machine; an entry can still be larger than the 64 KiB from
+// which the platform copies directly.
+constexpr uint32_t kEntryCap = 160 * 1024;
+constexpr uint32_t kDataBudget = 320 * 1024;
 constexpr size_t kRoomStep = 61;
+
+// The exit statuses and texts a run must end with, written out here as the
+// Shift JIS bytes they are, not taken from the tool.
+constexpr int kStatusOk = 0;
+constexpr int kStatusFailed = 255;
+// ファイルが見つかりません。
+constexpr char kNotFound[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc"
+    "\x82\xb9\x82\xf1\x81\x42";
+// ファイル形式が判断できません。
+constexpr char kUnknownKind[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x8c\x60\x8e\xae\x82\xaa\x94\xbb\x92\x66\x82\xc5"
+    "\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42";
+// ファイルが作成できません。
+constexpr char kCannotCreate[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc"
+    "\x82\xb9\x82\xf1\x81\x42";
+// \n\n処理は終了しました。\n
+constexpr char kEndMessage[] =
+    "\n\n\x8f\x88\x97\x9d\x82\xcd\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\n";
+// ファイル数： N\n
+constexpr char kCountLine[] = "\x83\x74\x83\x40\x83\x43\x83\x8b\x90\x94\x81\x46 %u\n";
 constexpr size_t kHeaderBytes = 5;
 constexpr char kStemAlphabet[] = "SOUNDTRACKABCDEF";
 // The longest archive path the tool takes.
@@ -85,6 +113,7 @@ struct Case {
   std::string name;
   size_t room;
   std::string typed;  // after the path line, interactive mode only
+  std::string bytes;  // the archive as written, lengths capped
   const uint8_t* archive;
   size_t archive_size;
 };
@@ -102,7 +131,8 @@ bool parse(const uint8_t* data, size_t size, Case* c) {
   const bool untypable = !c->argument_mode && is_space(static_cast<char>(data[1]));
   c->letter = data[1] == 0 || data[1] == '/' || untypable ? 'x' : data[1];
   c->name = std::string(kStemAlphabet, data[2] % 16) + "." + static_cast<char>(c->letter) + "LK";
-  c->room = data[3] < 0x80 ? kRoomyDisk : (data[3] & 0x7F) * kRoomStep;
+  c->room = data[3] < 0x80 ? wmd::fuzz::ScratchPlatform::kUnlimited
+                           : (data[3] & 0x7F) * kRoomStep;
   const size_t typed = data[4];
   if (size < kHeaderBytes + typed) return false;
   c->typed.assign(reinterpret_cast<const char*>(data + kHeaderBytes), typed);
@@ -110,9 +140,28 @@ bool parse(const uint8_t* data, size_t size, Case* c) {
   // another directory, not the tool's doing.
   for (char& ch : c->typed)
     if (ch == '/') ch = '_';
-  c->archive = data + kHeaderBytes + typed;
-  c->archive_size = size - kHeaderBytes - typed;
+  c->bytes.assign(reinterpret_cast<const char*>(data + kHeaderBytes + typed),
+                  size - kHeaderBytes - typed);
+  c->archive = reinterpret_cast<const uint8_t*>(c->bytes.data());
+  c->archive_size = c->bytes.size();
   return true;
+}
+
+// Rewrites every length field of the archive's directory, as the kind letter
+// makes the tool read it, within the caps. No length field lies where the
+// layout or the count is decided, so the archive stays of its kind.
+void cap_lengths(Case* c) {
+  wmd::fuzz::Layout layout;
+  if (!wmd::fuzz::oracle_layout(c->letter, c->archive, c->archive_size, &layout)) return;
+  const wmd::fuzz::OracleDirectory dir =
+      wmd::fuzz::oracle_read(c->archive, c->archive_size, layout);
+  uint32_t budget = kDataBudget;
+  for (const auto& e : dir.entries) {
+    const uint32_t length = std::min({e.length, kEntryCap, budget});
+    budget -= length;
+    for (size_t i = 0; i < 4; ++i)
+      c->bytes[e.length_at + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  }
 }
 
 // What a "%Ns" read of the typed text leaves in a C text buffer: leading
@@ -214,31 +263,51 @@ std::set<std::string> names_in(const fs::path& dir) {
 
 void check_refused(const std::string& out, int status, const std::set<std::string>& files,
                    const Case& c, const char* message) {
-  if (status != wmd::kExitFailure || !ends_with(out, message)) fault("refusal not reported");
+  if (status != kStatusFailed || !ends_with(out, message)) fault("refusal not reported");
   if (files != std::set<std::string>{c.name}) fault("files written for a refused archive");
 }
 
+// The index of the first entry whose file no longer fits in the room, or the
+// count when all of them fit: every byte of every file counts against it.
+uint32_t first_not_fitting(const Case& c, Layout layout, const wmd::fuzz::OracleDirectory& dir) {
+  if (c.room == wmd::fuzz::ScratchPlatform::kUnlimited) return dir.count;
+  const bool wlk = layout != Layout::mlk && layout != Layout::dat;
+  uint64_t used = 0;
+  for (uint32_t i = 0; i < dir.count; ++i) {
+    const auto& e = dir.entries[i];
+    if (wlk && e.length == 0) continue;
+    used += (layout == Layout::mlk ? 0u : 44u) + uint64_t{e.length};
+    if (used > c.room) return i;
+  }
+  return dir.count;
+}
+
 void check_run(const Case& c, const std::string& path, const std::string& out, int status) {
-  if (status != wmd::kExitOk && status != wmd::kExitFailure) fault("exit status");
+  if (status != kStatusOk && status != kStatusFailed) fault("exit status");
   if (fs::current_path() != scratch().dir) fault("the run left another directory current");
   if (names_in(scratch().root) != std::set<std::string>{"scratch"})
     fault("a file was made outside the scratch directory");
   const std::set<std::string> files = names_in(scratch().dir);
   if (!files.count(c.name)) fault("the archive is gone");
-  if (path.size() > kPathMax) return check_refused(out, status, files, c, wmd::text::kNotFound);
+  if (path.size() > kPathMax) return check_refused(out, status, files, c, kNotFound);
 
   Layout layout;
   if (!wmd::fuzz::oracle_layout(c.letter, c.archive, c.archive_size, &layout))
-    return check_refused(out, status, files, c, wmd::text::kUnknownKind);
+    return check_refused(out, status, files, c, kUnknownKind);
   const wmd::fuzz::OracleDirectory dir = wmd::fuzz::oracle_read(c.archive, c.archive_size, layout);
-  if (!dir.readable) return check_refused(out, status, files, c, wmd::text::kUnknownKind);
+  if (!dir.readable) return check_refused(out, status, files, c, kUnknownKind);
 
-  if (status == wmd::kExitOk ? !ends_with(out, wmd::text::kEndMessage)
-                             : !ends_with(out, wmd::text::kCannotCreate))
+  // Nothing else can fail: a run whose files all fit must be complete.
+  const uint32_t failing = first_not_fitting(c, layout, dir);
+  const bool complete = failing == dir.count;
+  if (status != (complete ? kStatusOk : kStatusFailed))
+    fault(complete ? "a run whose files all fit did not end with 0"
+                   : "a run that ran out of room did not end with 255");
+  if (!ends_with(out, complete ? kEndMessage : kCannotCreate))
     fault("the last message doesn't match the exit status");
 
   char count_line[64];
-  std::snprintf(count_line, sizeof count_line, wmd::text::kCountLine, static_cast<int>(dir.count));
+  std::snprintf(count_line, sizeof count_line, kCountLine, static_cast<unsigned>(dir.count));
   if (out.find(count_line) == std::string::npos) fault("no count line, or the wrong count");
 
   const std::string base = base_name(c, dir.count);
@@ -251,10 +320,11 @@ void check_run(const Case& c, const std::string& path, const std::string& out, i
     char number[16] = "";
     if (dir.count != 1) std::snprintf(number, sizeof number, "%03u", i);
     const std::string name = base + number + ext;
-    if (!files.count(name)) {
-      if (status == wmd::kExitOk) fault(name + " is missing after a complete run");
+    if (i >= failing) {
+      if (files.count(name)) fault(name + " is there though it did not fit");
       continue;
     }
+    if (!files.count(name)) fault(name + " is missing though it fitted");
     ++expected_outputs;
     const std::string bytes = read_file(scratch().dir / name);
     if (layout != Layout::mlk) check_wave_sizes(name, bytes);
@@ -272,6 +342,7 @@ void check_run(const Case& c, const std::string& path, const std::string& out, i
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Case c;
   if (!parse(data, size, &c)) return 0;
+  cap_lengths(&c);
   make_scratch();
   const Scratch& s = scratch();
   {

@@ -30,25 +30,27 @@ uint32_t le(const uint8_t* p, size_t width) {
   return v;
 }
 
-OracleEntry record_at(const uint8_t* r, Layout layout) {
+OracleEntry record_at(const uint8_t* data, size_t at, Layout layout) {
   OracleEntry e;
+  const uint8_t* r = data + at;
   switch (layout) {
     case Layout::mlk:
       e.start = le(r + 1, 4);
-      e.length = le(r + 5, 4);
+      e.length_at = at + 5;
       break;
     case Layout::dat:
       e.type = le(r, 4);
       e.start = le(r + 4, 4);
-      e.length = le(r + 8, 4);
+      e.length_at = at + 8;
       break;
     default:
       e.type = le(r, 2);
       e.start = le(r + 2, 4);
-      e.length = le(r + 6, 4);
+      e.length_at = at + 6;
       e.hz = le(r + 10, 4);
       break;
   }
+  e.length = le(data + e.length_at, 4);
   return e;
 }
 
@@ -65,7 +67,7 @@ OracleDirectory oracle_read(const uint8_t* data, size_t size, Layout layout) {
   for (uint32_t i = 0; i < d.count; ++i) {
     const size_t at = s.first_record + s.stride * i;
     if (at + s.fields_end > size) return d;
-    d.entries.push_back(record_at(data + at, layout));
+    d.entries.push_back(record_at(data, at, layout));
   }
   d.readable = true;
   return d;

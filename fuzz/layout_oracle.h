@@ -16,6 +16,7 @@ struct OracleEntry {
   uint32_t start = 0;
   uint32_t length = 0;
   uint32_t hz = 0;
+  size_t length_at = 0;  // offset of the length field in the archive
 };
 
 struct OracleDirectory {

@@ -18,13 +18,15 @@ else
 fi
 trap 'rm -rf "$work"' EXIT
 
+# -timeout: an input that hangs fails the run after 10 s instead of stalling
+# it until CI's own limit.
 status=0
 for target in directory extract; do
   dir="$work/$target"
   mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/tmp"
   cp "$here/corpus/$target/"* "$dir/corpus/"
   if ! (cd "$dir" && TMPDIR="$dir/tmp" "$bin/${target}_fuzz" \
-          -max_total_time="$seconds" -print_final_stats=1 \
+          -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
           -artifact_prefix="$dir/artifacts/" corpus >"$dir/log" 2>&1); then
     tail -n 80 "$dir/log"
     mkdir -p "$kept"

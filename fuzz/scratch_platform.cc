@@ -41,7 +41,7 @@ std::unique_ptr<ArchiveFile> ScratchPlatform::open_archive(const std::string& pa
 
 std::unique_ptr<OutputFile> ScratchPlatform::create_output(const std::string& name) {
   std::unique_ptr<OutputFile> inner = real_->create_output(name);
-  if (!inner) return nullptr;
+  if (!inner || room_ == kUnlimited) return inner;
   return std::make_unique<RoomOutput>(std::move(inner), room_);
 }
 

@@ -1,5 +1,6 @@
-// The real platform's files and directories behind an in-memory console, with
-// a disk of limited room: every run of the fuzzer stays small and fast, and
+// The real platform's files and directories behind an in-memory console. On
+// a roomy disk the output files are the platform's own, so that its fast
+// copy paths are fuzzed too; a disk of limited room wraps them, so that
 // running out of room exercises the path of a disk that fills up.
 #pragma once
 
@@ -32,6 +33,8 @@ class MemoryConsole : public Console {
 
 class ScratchPlatform : public Platform {
  public:
+  // Room for the roomy disk: the real files, unwrapped.
+  static constexpr size_t kUnlimited = static_cast<size_t>(-1);
   ScratchPlatform(std::string input, size_t room);
   Console& console() override { return console_; }
   PathRules path_rules() const override { return real_->path_rules(); }

@@ -23,7 +23,12 @@ endif()
 # The POSIX copy paths on real files, beside the archive, across file
 # systems and into devices that refuse the in-kernel copy.
 if(NOT WIN32)
-  add_executable(copy_path_tests ${CMAKE_CURRENT_SOURCE_DIR}/copy/copy_paths_test.cc)
+  add_executable(copy_path_tests ${CMAKE_CURRENT_SOURCE_DIR}/copy/copy_paths_test.cc
+    ${CMAKE_CURRENT_SOURCE_DIR}/copy/kernel_path_test.cc)
   target_link_libraries(copy_path_tests PRIVATE wmdsplit_core GTest::gtest_main)
+  # The built tool too, traced to see which path its data takes.
+  target_include_directories(copy_path_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(copy_path_tests PRIVATE WMDSPLIT_BIN="$<TARGET_FILE:wmdsplit>")
+  add_dependencies(copy_path_tests wmdsplit)
   gtest_discover_tests(copy_path_tests TEST_PREFIX "copy." DISCOVERY_MODE PRE_TEST)
 endif()

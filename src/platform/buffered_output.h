@@ -25,6 +25,8 @@ class BufferedOutput : public OutputFile {
   virtual bool write_all(const uint8_t* data, size_t n) = 0;
   // Closes the file; false when the system reports written data lost.
   virtual bool release() = 0;
+  // Whether any write so far has failed.
+  bool failed() const { return failed_; }
 
  private:
   bool failed_ = false;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/interrupt.h"
+
 namespace wmd {
 
 PosixArchiveFile::PosixArchiveFile(int fd, dev_t dev, ino_t ino)
@@ -46,8 +48,12 @@ bool PosixOutputFile::write_all(const uint8_t* data, size_t n) {
 }
 
 bool PosixOutputFile::release() {
+  interrupt::Hold hold;
   bool ok = fd_ < 0 || ::close(fd_) == 0;
   fd_ = -1;
+  // Only a complete file stops being the interrupt's to remove; one that
+  // failed stays so until the run has removed it.
+  if (ok && !failed()) interrupt::forget();
   return ok;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/interrupt.h"
+
 namespace wmd {
 
 namespace {
@@ -84,8 +86,11 @@ bool Win32OutputFile::write_all(const uint8_t* data, size_t n) {
 }
 
 bool Win32OutputFile::release() {
+  interrupt::Hold hold;
   bool ok = handle_ == nullptr || CloseHandle(static_cast<HANDLE>(handle_));
   handle_ = nullptr;
+  // As on POSIX: only a complete file stops being the interrupt's.
+  if (ok && !failed()) interrupt::forget();
   return ok;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/console-win32.h"
 #include "platform/files-win32.h"
+#include "platform/interrupt.h"
 #include "platform/names-win32.h"
 
 namespace wmd {
@@ -47,15 +48,26 @@ class Win32Platform : public Platform {
     return std::make_unique<Win32ArchiveFile>(h, names_);
   }
 
+  // From its creation on, the file is one an interrupt must remove; shared
+  // for deletion, so that the interrupt can while it is still open.
   std::unique_ptr<OutputFile> create_output(const std::string& name) override {
-    HANDLE h = CreateFileW(names_.to_wide(name).c_str(), GENERIC_WRITE, kShare, nullptr,
+    const std::wstring wide = names_.to_wide(name);
+    interrupt::Hold hold;
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, kShare | FILE_SHARE_DELETE, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (!interrupt::watch(wide)) {
+      CloseHandle(h);
+      DeleteFileW(wide.c_str());
+      return nullptr;
+    }
     return std::make_unique<Win32OutputFile>(h);
   }
 
   void remove_file(const std::string& name) override {
+    interrupt::Hold hold;
     DeleteFileW(names_.to_wide(name).c_str());
+    interrupt::forget();
   }
 
   void change_directory(const std::string& dir) override {

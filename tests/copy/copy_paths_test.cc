@@ -20,6 +20,7 @@
 #include "platform/kernel_copy-posix.h"
 #include "platform/page_copy-posix.h"
 #include "platform/platform.h"
+#include "support/cannot_set_up.h"
 
 namespace wmd {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(CopyPaths, OutputOnAnotherFileSystemHoldsHeaderThenData) {
   // differ either way.
   other_ = fresh_dir("/dev/shm");
   if (other_.empty() || same_device(other_, dir_))
-    GTEST_SKIP() << "no second file system at /dev/shm";
+    CANNOT_SET_UP("no second file system at /dev/shm");
   expect_all_spans(other_);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "harness.h"
+#include "support/cannot_set_up.h"
 
 namespace e2e {
 namespace {
@@ -285,7 +286,7 @@ TEST_P(WriteFails, IncompleteFileRemovedAndRunEnds) {
   // Windows can write into a link to a device but not delete the link.
   if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
   const auto& c = GetParam();
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  if (!fs::exists("/dev/full")) CANNOT_SET_UP("no /dev/full here");
   Archive a = make_archive(c.kind, entries(c.entries, 50, c.entry_size));
   const std::string file = std::string("FULL.") + ext_of(c.kind);
   put(file, a.bytes);
@@ -320,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ToolTest, WriteFailsForHeaderOfEmptyDatEntry) {
   // Windows can write into a link to a device but not delete the link.
   if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  if (!fs::exists("/dev/full")) CANNOT_SET_UP("no /dev/full here");
   std::vector<Entry> v(2);
   v[1].data = pattern(4, 9);
   Archive a = make_dat(v);

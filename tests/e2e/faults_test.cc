@@ -5,13 +5,18 @@
 // exit status 255, leave every earlier output file complete and remove the
 // one it could not finish. The root-only cases skip themselves elsewhere.
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "harness.h"
+#include "support/cannot_set_up.h"
 
 namespace e2e {
 namespace {
@@ -85,7 +90,7 @@ bool windows_build() {
 
 TEST_P(DevFull, TheFileThatDidNotFitIsRemovedAndTheRunFails) {
   if (windows_build()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  if (access("/dev/full", W_OK) != 0) CANNOT_SET_UP("no writable /dev/full");
   const auto& c = GetParam();
   const std::vector<size_t> sizes = {100, 70000, 10};
   Archive a = make_archive(c.kind, sized_entries(sizes, 7));
@@ -113,6 +118,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// A close() that reports lost data (EIO, through a preloaded close) after
+// every write went through: the file is not complete, so it must go, and
+// the run fails as on a full disk. Small entries reach the disk only at the
+// close; the 70000-byte one goes by the direct copy before it.
+
+struct CloseCase {
+  const char* name;
+  Kind kind;
+  size_t failing_index;
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseFails : public ToolTest, public ::testing::WithParamInterface<CloseCase> {};
+
+#ifndef WMDSPLIT_CLOSE_SHIM
+#error "WMDSPLIT_CLOSE_SHIM must name the preloaded close() shim"
+#endif
+
+TEST_P(CloseFails, AFailedCloseIsAWriteFailure) {
+  if (windows_build()) GTEST_SKIP() << "the Windows tool under wine closes no POSIX descriptor";
+  const auto& c = GetParam();
+  const std::vector<size_t> sizes = {100, 70000, 10};
+  Archive a = make_archive(c.kind, sized_entries(sizes, 5));
+  const std::string file = std::string("d/") + archive_name(c.kind);
+  put(file, a.bytes);
+  Split s = expected_split(a, c.kind, "SND", "d/");
+  Tree before = snapshot(root());
+
+  setenv("LD_PRELOAD", WMDSPLIT_CLOSE_SHIM, 1);
+  setenv("WMDSPLIT_CLOSE_FAILS", s.names[c.failing_index].c_str(), 1);
+  RunResult r = run_args({tool_path(root() / file)}, root());
+  unsetenv("LD_PRELOAD");
+  unsetenv("WMDSPLIT_CLOSE_FAILS");
+  expect_outcome(r, failed_at(c.kind, sizes.size(), c.failing_index), 255,
+                 with(before, first_files(s, "d/", c.failing_index)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CloseFails,
+    ::testing::Values(CloseCase{"WlkFirstEntry", Kind::wlk, 0},
+                      CloseCase{"WlkLargeEntry", Kind::wlk, 1},
+                      CloseCase{"MlkLastEntry", Kind::mlk, 2},
+                      CloseCase{"DatLargeEntry", Kind::dat, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
 // A small disk of its own (a 64 KiB tmpfs, root only) that fills up inside
 // the second entry. Interactive mode writes into the current directory, so
 // the archive stays on the ordinary disk and the output goes to the small one.
@@ -121,10 +172,11 @@ class SmallDisk : public ToolTest, public ::testing::WithParamInterface<Kind> {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (geteuid() != 0) CANNOT_SET_UP("mounting a tmpfs needs root with CAP_SYS_ADMIN");
     disk_ = at("disk/x").parent_path();
     if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
-      GTEST_SKIP() << "cannot mount a tmpfs here";
+      CANNOT_SET_UP("cannot mount a tmpfs (" << std::strerror(errno)
+                                             << "): mounting needs CAP_SYS_ADMIN");
     mounted_ = true;
   }
   void TearDown() override {
@@ -165,10 +217,14 @@ class Unprivileged : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    if (geteuid() != 0) return;
+    // Kept first: TearDown puts it back, whatever happens here.
     const char* saved = std::getenv("WMDSPLIT_COMMAND");
     if (saved != nullptr) saved_command_ = saved;
     had_command_ = saved != nullptr;
+    if (windows_build())
+      GTEST_SKIP() << "the Windows tool runs in the wine prefix of the user who made it, "
+                      "which no other user may use";
+    if (geteuid() != 0) return;
     // nobody must reach the test directory to work in it.
     fs::permissions(root(), fs::perms(0755));
     const std::string command = reachable_command();
@@ -180,7 +236,7 @@ class Unprivileged : public ToolTest {
       if (probe.exited && probe.out.rfind(text::banner(), 0) == 0) return;
     }
     restore_command();
-    GTEST_SKIP() << "cannot run the tool as an unprivileged user";
+    CANNOT_SET_UP("cannot run the tool as nobody: neither setpriv nor runuser works");
   }
 
   void TearDown() override {
@@ -197,7 +253,14 @@ class Unprivileged : public ToolTest {
     ToolTest::TearDown();
   }
 
+  // Gives p to the user the tool runs as, then sets mode: the owner itself
+  // is refused only by the mode, never by a missing ownership.
   void restrict(const fs::path& p, unsigned mode) {
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      ASSERT_NE(nobody, nullptr) << "no user nobody";
+      ASSERT_EQ(lchown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << std::strerror(errno);
+    }
     fs::permissions(p, fs::perms(mode));
     restricted_.push_back(p);
   }

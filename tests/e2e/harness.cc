@@ -56,8 +56,24 @@ void set_nonblocking(int fd) {
 
 }  // namespace
 
+// How many bytes of the dialogue's answers may be typed by now.
+size_t answers_due(const Steering& steer, const std::string& out) {
+  size_t due = 0;
+  for (const Answer& a : steer.dialogue) {
+    if (out.find(a.after) == std::string::npos) break;
+    due += a.text.size();
+  }
+  return due;
+}
+
 RunResult run_tool(const std::vector<std::string>& args,
-                   const std::string& input, const fs::path& cwd) {
+                   const std::string& input_given, const fs::path& cwd,
+                   const Steering& steer) {
+  std::string input = input_given;
+  for (const Answer& a : steer.dialogue) input += a.text;
+  const bool paced = !steer.dialogue.empty();
+  bool signalled = steer.signal == 0;
+  int waited_ms = 0;
   std::vector<std::string> argv_s = command_prefix();
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -102,10 +118,19 @@ RunResult run_tool(const std::vector<std::string>& args,
   RunResult r;
   char buf[65536];
   while (out_fd >= 0 || err_fd >= 0) {
+    if (!signalled && steer.when(r.out)) {
+      kill(pid, steer.signal);
+      signalled = true;
+    }
+    const size_t due = paced ? answers_due(steer, r.out) : input.size();
+    if (paced && in_fd >= 0 && written >= due && waited_ms >= steer.patience_ms) {
+      close(in_fd);  // the prompt never came: let the tool see the end
+      in_fd = -1;
+    }
     pollfd fds[3];
     int n = 0;
     int i_in = -1, i_out = -1, i_err = -1;
-    if (in_fd >= 0) {
+    if (in_fd >= 0 && written < due) {
       i_in = n;
       fds[n++] = {in_fd, POLLOUT, 0};
     }
@@ -117,12 +142,15 @@ RunResult run_tool(const std::vector<std::string>& args,
       i_err = n;
       fds[n++] = {err_fd, POLLIN, 0};
     }
-    if (poll(fds, n, -1) < 0) {
+    const int timeout = !signalled || (paced && in_fd >= 0) ? 1 : -1;
+    const int ready = poll(fds, n, timeout);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll failed");
     }
+    waited_ms = ready == 0 ? waited_ms + 1 : 0;
     if (i_in >= 0 && fds[i_in].revents != 0) {
-      ssize_t w = write(in_fd, input.data() + written, input.size() - written);
+      ssize_t w = write(in_fd, input.data() + written, due - written);
       if (w > 0) written += static_cast<size_t>(w);
       if (w < 0 && errno != EAGAIN && errno != EINTR) written = input.size();
       if (written >= input.size()) {

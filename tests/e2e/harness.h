@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -28,12 +29,32 @@ struct RunResult {
   int status = -1;      // exit status when exited, signal number otherwise
 };
 
+// One answer of a dialogue: typed only once standard output holds `after`.
+struct Answer {
+  std::string after;
+  std::string text;
+};
+
+// What a run does besides feeding its input at once.
+struct Steering {
+  // Answers given in turn, each only after its prompt has been read from
+  // the tool's output (then end of file). A prompt that never comes ends
+  // standard input after `patience_ms`, so that the run ends anyway.
+  std::vector<Answer> dialogue;
+  int patience_ms = 10000;
+  // Sent to the tool once `when` holds for what it has printed so far
+  // (checked every millisecond).
+  int signal = 0;
+  std::function<bool(const std::string& out)> when;
+};
+
 // Runs the command under test with `args` after its own words, in working
 // directory `cwd`, feeding `input` on standard input (then end of file).
 // The command is WMDSPLIT_COMMAND (words separated by spaces) when that
 // environment variable is set, the compiled-in binary otherwise.
 RunResult run_tool(const std::vector<std::string>& args,
-                   const std::string& input, const fs::path& cwd);
+                   const std::string& input, const fs::path& cwd,
+                   const Steering& steer = {});
 
 // Converts a path for the command line or the console of the tool under
 // test: unchanged on POSIX; with WMDSPLIT_PATHS=windows an absolute path

@@ -281,3 +281,48 @@ TEST_F(ToolTest, InteractiveSingleEntryKeepsUpToEightBytes) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Each prompt must reach a pipe before the tool waits for its answer: here
+// every answer is typed only once its prompt has been read from the output.
+// A prompt left in the tool's buffer never comes, standard input then ends,
+// and the run turns out otherwise.
+struct PacedCase {
+  const char* name;
+  size_t entries;
+  const char* typed_base;  // answer to the base-name prompt
+  const char* base;        // the base name that gives
+};
+void PrintTo(const PacedCase& c, std::ostream* os) { *os << c.name; }
+
+class PromptsBeforeInput : public ToolTest, public ::testing::WithParamInterface<PacedCase> {};
+
+TEST_P(PromptsBeforeInput, EachAnswerFollowsItsPrompt) {
+  const auto& c = GetParam();
+  Archive a = make_wlk(some_entries(c.entries, 4));
+  put("in/SND.WLK", a.bytes);
+  fs::create_directories(root() / "out");
+  Tree before = snapshot(root());
+  const std::string name_prompt = c.entries == 1 ? single_prompt() : base_prompt();
+  const std::string upto_name = banner() + path_prompt() + text::kind_wlk() +
+                                count_line(static_cast<unsigned>(c.entries)) + name_prompt;
+
+  Steering steer;
+  steer.dialogue = {{banner() + path_prompt(), tool_path(root() / "in/SND.WLK") + "\n"},
+                    {upto_name, std::string(c.typed_base) + "\n"}};
+  steer.patience_ms = 5000;
+  RunResult r = run_tool({}, "", root() / "out", steer);
+  Split s = expected_split(a, Kind::wlk, c.base, "out/");
+  expect_outcome(r, upto_name + progress_header() + s.counters + end_message(), 0,
+                 with(before, s.files));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PromptsBeforeInput,
+                         ::testing::Values(PacedCase{"SeveralEntries", 3, "TUNES", "TUNES"},
+                                           PacedCase{"OneEntry", 1, "VOICEDATA", "VOICEDAT"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

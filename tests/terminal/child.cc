@@ -74,14 +74,16 @@ void wait_for(pid_t pid, Outcome& o) {
 std::string tool() { return WMDSPLIT_BIN; }
 
 Outcome run_on_pty(const std::vector<std::string>& argv, const fs::path& cwd,
-                   const Env& env) {
+                   const Env& env, OnTerminal which) {
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
     throw std::runtime_error("no pseudo-terminal");
   }
   const std::string slave_name = ptsname(master);
-  int err_pipe[2];
-  if (pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  int err_pipe[2], in_pipe[2], out_pipe[2];
+  if (pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(in_pipe, O_CLOEXEC) != 0 ||
+      pipe2(out_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
   std::vector<std::string> args = argv, envs = child_environment(env);
   std::vector<char*> arg_p = pointers(args), env_p = pointers(envs);
   const std::string dir = cwd.string();
@@ -92,17 +94,23 @@ Outcome run_on_pty(const std::vector<std::string>& argv, const fs::path& cwd,
     setsid();
     int slave = open(slave_name.c_str(), O_RDWR);
     if (slave < 0) _exit(126);
-    dup2(slave, 0);
-    dup2(slave, 1);
+    dup2(which == OnTerminal::output_only ? in_pipe[0] : slave, 0);
+    dup2(which == OnTerminal::input_only ? out_pipe[1] : slave, 1);
     dup2(err_pipe[1], 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
     execve(arg_p[0], arg_p.data(), env_p.data());
     _exit(127);
   }
   close(err_pipe[1]);
+  close(in_pipe[0]);
+  close(in_pipe[1]);  // the input pipe ends at once
+  close(out_pipe[1]);
   Outcome o;
-  o.out = drain(master);
+  // The terminal's side ends only with the last process that holds it.
+  o.out = drain(which == OnTerminal::input_only ? out_pipe[0] : master);
+  if (which == OnTerminal::input_only) drain(master);
   o.err = drain(err_pipe[0]);
+  close(out_pipe[0]);
   close(master);
   close(err_pipe[0]);
   wait_for(pid, o);

@@ -27,12 +27,17 @@ struct Outcome {
 // The wmdsplit binary under test.
 std::string tool();
 
+// Which of the child's standard streams are the terminal; the other one is
+// a pipe (an input pipe that holds nothing, an output pipe that is caught).
+enum class OnTerminal { both, input_only, output_only };
+
 // Runs argv in cwd with standard input and output on a fresh
 // pseudo-terminal (in its default modes: "\n" reaches the master as
 // "\r\n") and standard error into a pipe, and collects everything until the
-// child has ended.
+// child has ended. `out` holds what reached the terminal, or the output pipe
+// with OnTerminal::input_only.
 Outcome run_on_pty(const std::vector<std::string>& argv, const fs::path& cwd,
-                   const Env& env);
+                   const Env& env, OnTerminal which = OnTerminal::both);
 
 // Runs argv with standard input from /dev/null and both outputs caught.
 Outcome run_piped(const std::vector<std::string>& argv, const Env& env = {});

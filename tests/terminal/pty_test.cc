@@ -11,6 +11,7 @@
 
 #include "child.h"
 #include "fixture.h"
+#include "support/cannot_set_up.h"
 #include "wording.h"
 
 namespace term {
@@ -97,7 +98,7 @@ TEST_P(OnPty, TextsComeInTheLocalesCodeset) {
   if (c.private_charmap != nullptr) {
     std::optional<std::string> name =
         PrivateLocales::get().build(c.private_charmap, c.env.front().second);
-    if (!name) GTEST_SKIP() << "localedef can't build a " << c.private_charmap << " locale";
+    if (!name) CANNOT_SET_UP("localedef can't build a " << c.private_charmap << " locale");
     env.push_back({"LOCPATH", PrivateLocales::get().path()});
   }
   ScratchDir dir;
@@ -136,6 +137,45 @@ TEST(IntoPipe, Utf8LocaleChangesNoByte) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out, split_of_three("CP932"));
 }
+
+}  // namespace
+}  // namespace term
+
+namespace term {
+namespace {
+
+// Whether the texts are converted follows standard output alone: a pipe on
+// standard input changes nothing while the output is a terminal, and a
+// terminal on standard input converts nothing that goes into a pipe.
+struct SplitStreamsCase {
+  const char* label;
+  OnTerminal which;
+  std::string expected_out;
+};
+
+std::ostream& operator<<(std::ostream& os, const SplitStreamsCase& c) { return os << c.label; }
+
+class OneStreamOnPty : public ::testing::TestWithParam<SplitStreamsCase> {};
+
+TEST_P(OneStreamOnPty, OutputAloneDecidesTheConversion) {
+  const SplitStreamsCase& c = GetParam();
+  ScratchDir dir;
+  write_file((dir.path() / "SE.WLK").string(), plain_wlk(3));
+  Outcome o = run_on_pty({tool(), "SE.WLK"}, dir.path(), {{"LC_ALL", "C.UTF-8"}}, c.which);
+  EXPECT_TRUE(o.exited);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, c.expected_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, OneStreamOnPty,
+    ::testing::Values(
+        SplitStreamsCase{"InputPipedOutputOnTerminal", OnTerminal::output_only,
+                         kClear + crlf(split_of_three("UTF-8"))},
+        SplitStreamsCase{"InputOnTerminalOutputPiped", OnTerminal::input_only,
+                         split_of_three("CP932")}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace term

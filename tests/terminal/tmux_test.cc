@@ -14,6 +14,7 @@
 
 #include "child.h"
 #include "fixture.h"
+#include "support/cannot_set_up.h"
 #include "tmux_pane.h"
 #include "wording.h"
 
@@ -38,7 +39,7 @@ const char* const kLauncher =
 class OnTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxPane::available()) CANNOT_SET_UP("tmux is not installed");
     work_ = scratch_.path() / "work";
     fs::create_directories(work_);
   }
