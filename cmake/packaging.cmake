@@ -38,6 +38,7 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/layout.cmake
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME wmdsplit-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\.git" "/\\.cache/" "/compile_commands\\.json$")
+set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\.git" "/\\.cache/" "/compile_commands\\.json$"
+    "/node_modules/")
 
 include(CPack)
