@@ -9,6 +9,7 @@
 // (a directory is a few KiB) and double while the reads go on in order.
 const FIRST_WINDOW_BYTES = 64 << 10;
 const WINDOW_BYTES = 4 << 20;
+const BULK_WINDOW_BYTES = 16 << 20;
 // What an entry lacks past the archive's end reads as 0xFF.
 const FILL = new Blob([new Uint8Array(1 << 20).fill(0xFF)]);
 const WAVE_HEADER_BYTES = 44;
@@ -24,17 +25,22 @@ let engine = null;
 let file = null;
 let readError = null;
 let parts = null;
+let readLimit = 0;
 const slices = new FileReaderSync();
 let held = { start: 0, bytes: new Uint8Array(0) };
 
-// The bytes from offset on, at most n, through the window held.
+// The bytes from offset on, at most n, through the window held. Below
+// readLimit, where the entries being written end, the windows are large
+// from the first: the browser serves a few large reads much faster than
+// many small ones.
 function readFile(offset, n) {
   const end = Math.min(offset + n, file.size);
   if (end <= offset) return new Uint8Array(0);
   if (offset < held.start || end > held.start + held.bytes.length) {
     const onward = offset === held.start + held.bytes.length;
-    const grown = onward ? Math.min(2 * held.bytes.length, WINDOW_BYTES) : FIRST_WINDOW_BYTES;
-    const size = Math.max(end - offset, grown, FIRST_WINDOW_BYTES);
+    const grown = offset < readLimit ? Math.min(readLimit - offset, BULK_WINDOW_BYTES)
+      : Math.max(FIRST_WINDOW_BYTES, onward ? Math.min(2 * held.bytes.length, WINDOW_BYTES) : 0);
+    const size = Math.max(end - offset, grown);
     held = { start: offset, bytes: new Uint8Array(slices.readAsArrayBuffer(file.slice(offset, offset + size))) };
   }
   return held.bytes.subarray(offset - held.start, end - held.start);
@@ -112,11 +118,14 @@ function open() {
   return { kind, layout: kind === 'wlk' ? LAYOUTS[engine._wmd_layout()] : null, count, entries };
 }
 
-// The file of one entry as a Blob, and its CRC-32.
-function writeEntry(entry) {
+// The file of one entry as a Blob, and its CRC-32; limit is where the
+// data of the entries written next ends.
+function writeEntry(entry, limit = entry.start + entry.length) {
   readError = null;
   parts = [];
+  readLimit = limit;
   const ok = engine._wmd_write(entry.index);
+  readLimit = 0;
   const blob = new Blob(parts, { type: entry.channels === undefined ? 'audio/midi' : 'audio/wav' });
   parts = null;
   if (readError) throw readError;
@@ -154,8 +163,10 @@ function plan(info, indexes) {
 
 // The files of some entries, each reported as it is done.
 function files(info, indexes, report) {
-  return indexes.map((index) => {
-    const file = writeEntry(info.entries[index]);
+  const entries = indexes.map((index) => info.entries[index]);
+  const limit = entries.reduce((end, e) => Math.max(end, e.start + e.length), 0);
+  return entries.map((entry) => {
+    const file = writeEntry(entry, limit);
     report({ bytes: file.blob.size });
     return file;
   });
