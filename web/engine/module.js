@@ -7,7 +7,7 @@
 
 // A save reads its entries in several workers at once, which the browser
 // serves faster than one; no more of them than the machine has cores.
-const SAVE_WORKERS = Math.max(1, Math.min(4, globalThis.navigator?.hardwareConcurrency ?? 1));
+const SAVE_WORKERS = Math.max(1, Math.min(8, globalThis.navigator?.hardwareConcurrency ?? 1));
 // A worker that finishes its run of entries early takes the next one.
 const BATCH_BYTES = 16 << 20;
 
@@ -127,17 +127,20 @@ class Archive {
   // given), stored uncompressed, named as the tool names them.
   async extractAll({ onProgress, signal, indexes } = {}) {
     signal?.throwIfAborted();
-    // Workers of its own, so that cancelling ends this save alone.
-    const channels = [new Channel()];
+    // Workers of its own, so that cancelling ends this save alone, all
+    // started at once.
+    const channels = Array.from({ length: this.#saveWorkers(indexes) }, () => new Channel());
     const stopAll = (reason) => channels.forEach((c) => c.stop(reason));
     const cancel = () => stopAll(abortReason(signal));
     signal?.addEventListener('abort', cancel, { once: true });
     try {
-      const first = channels[0];
-      await first.request({ op: 'open', file: this.#file });
+      const [first] = channels;
+      const opened = channels.map((c) => c.request({ op: 'open', file: this.#file }));
+      // A save that ends early leaves the other workers' opening unheard.
+      opened.forEach((o) => o.catch(() => {}));
+      await opened[0];
       const plan = await first.request({ op: 'plan', indexes });
       const batches = batchesOf(plan);
-      while (channels.length < Math.min(SAVE_WORKERS, batches.length)) channels.push(new Channel());
       const progress = { done: 0, total: plan.indexes.length, bytes: 0, totalBytes: plan.totalBytes };
       onProgress?.({ ...progress });
       const onFile = ({ bytes }) => {
@@ -147,12 +150,12 @@ class Archive {
       };
       const files = [];
       let next = 0;
-      const work = async (channel) => {
-        if (channel !== first) await channel.request({ op: 'open', file: this.#file });
+      const work = async (channel, k) => {
+        await opened[k];
         while (next < batches.length) {
           const batch = batches[next++];
           const got = await channel.request({ op: 'files', indexes: batch.indexes }, onFile);
-          got.forEach((file, k) => { files[batch.first + k] = file; });
+          got.forEach((file, j) => { files[batch.first + j] = file; });
         }
       };
       await Promise.all(channels.map(work));
@@ -164,6 +167,14 @@ class Archive {
       signal?.removeEventListener('abort', cancel);
       stopAll(new Error('wmdsplit engine stopped'));
     }
+  }
+
+  // As many workers as the machine has cores, but none without a batch of
+  // its own; the worker asked to plan the save checks the indexes.
+  #saveWorkers(indexes) {
+    let bytes = 0;
+    for (const i of indexes ?? this.entries.keys()) bytes += this.entries[i]?.length ?? 0;
+    return Math.max(1, Math.min(SAVE_WORKERS, Math.ceil(bytes / BATCH_BYTES)));
   }
 
   // Ends the archive's worker; later requests fail.
