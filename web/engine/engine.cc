@@ -2,7 +2,9 @@
 // functions that the worker calls. One worker holds one archive; the File it
 // was given is read through the worker's JavaScript, a slice at a time, and
 // every output file leaves through a sink that the worker turns into a Blob.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,9 @@
 // can be larger than 4 GiB and doubles hold every offset below 2^53.
 extern "C" size_t wmd_js_read(double offset, uint8_t* buf, size_t n);
 extern "C" void wmd_js_sink(const uint8_t* data, size_t n);
+// The next n bytes of the output are the archive's from offset on, with
+// 0xFF past its end: the worker takes them from the File itself.
+extern "C" void wmd_js_range(double offset, uint32_t n);
 
 namespace wmd {
 namespace {
@@ -44,9 +49,8 @@ class SinkOutput : public BufferedOutput {
   bool release() override { return true; }
 };
 
-// The browser has no console, no directories and no files of the tool's
-// own: the engine only lists entries and writes them to a sink, so the one
-// platform service it uses is the block copy every platform shares.
+// Reads of 1 MiB: each read of a File is a round trip to the browser.
+constexpr size_t kCrcBlock = 1 << 20;
 class BrowserPlatform : public Platform {
  public:
   Console& console() override { return console_; }
@@ -57,6 +61,26 @@ class BrowserPlatform : public Platform {
   void remove_file(const std::string&) override {}
   void change_directory(const std::string&) override {}
   void select_drive(unsigned char) override {}
+
+  // An entry's data never passes through the sink: the worker cuts it from
+  // the File as a Blob, and the engine reads it only for its CRC and to
+  // find a File that can no longer be read.
+  bool copy_data(ArchiveFile& archive, uint64_t start, uint32_t length, OutputFile& out) override {
+    if (&out != sink) return Platform::copy_data(archive, start, length, out);
+    if (!sink->flush()) return false;  // the header goes ahead of the data
+    static uint8_t block[kCrcBlock];
+    for (uint64_t done = 0; done < length;) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(kCrcBlock, length - done));
+      const size_t got = archive.read_at(start + done, block, want);
+      std::memset(block + got, 0xFF, want - got);
+      sink->crc = crc32_update(sink->crc, block, want);
+      done += want;
+    }
+    wmd_js_range(static_cast<double>(start), length);
+    return true;
+  }
+
+  SinkOutput* sink = nullptr;  // the output of the entry being written
 
  private:
   class Silent : public Console {
@@ -133,8 +157,10 @@ extern "C" const char* wmd_entry_name(uint32_t index) {
 extern "C" int wmd_write(uint32_t index) {
   wmd::Engine& e = engine();
   wmd::SinkOutput out;
+  e.sys.sink = &out;
   bool written = wmd::write_entry_file(e.sys, e.file, e.contents, index, out);
   written = out.close() && written;
+  e.sys.sink = nullptr;
   e.crc = out.crc;
   return written;
 }

@@ -5,6 +5,12 @@
 // WORKER_SOURCE (the worker, fflate and the engine with its WebAssembly) is
 // put in front of this file by the build.
 
+// A save reads its entries in several workers at once, which the browser
+// serves faster than one; no more of them than the machine has cores.
+const SAVE_WORKERS = Math.max(1, Math.min(8, globalThis.navigator?.hardwareConcurrency ?? 1));
+// A worker that finishes its run of entries early takes the next one.
+const BATCH_BYTES = 16 << 20;
+
 let workerUrl = null;
 // A worker started ahead, its engine instantiated by the time it is asked
 // for: opening an archive or starting a save needn't wait for it.
@@ -66,6 +72,22 @@ class Channel {
   }
 }
 
+// Runs of entries in the order of the ZIP, each of about BATCH_BYTES, for
+// the save's workers to take one at a time.
+function batchesOf({ indexes, sizes }) {
+  const batches = [];
+  let batch = null;
+  indexes.forEach((index, k) => {
+    if (!batch || batch.bytes >= BATCH_BYTES) {
+      batch = { first: k, indexes: [], bytes: 0 };
+      batches.push(batch);
+    }
+    batch.indexes.push(index);
+    batch.bytes += sizes[k];
+  });
+  return batches;
+}
+
 function toError({ tool, name, message }) {
   if (tool) return new Error(message);
   if (name === 'RangeError') return new RangeError(message);
@@ -105,19 +127,54 @@ class Archive {
   // given), stored uncompressed, named as the tool names them.
   async extractAll({ onProgress, signal, indexes } = {}) {
     signal?.throwIfAborted();
-    // A worker of its own, so that cancelling ends this save alone.
-    const channel = new Channel();
-    const cancel = () => channel.stop(abortReason(signal));
+    // Workers of its own, so that cancelling ends this save alone, all
+    // started at once.
+    const channels = Array.from({ length: this.#saveWorkers(indexes) }, () => new Channel());
+    const stopAll = (reason) => channels.forEach((c) => c.stop(reason));
+    const cancel = () => stopAll(abortReason(signal));
     signal?.addEventListener('abort', cancel, { once: true });
     try {
-      await channel.request({ op: 'open', file: this.#file });
-      const zip = await channel.request({ op: 'extractAll', indexes }, onProgress);
-      if (this.#channel) this.#channel.memory = channel.memory;
+      const [first] = channels;
+      const opened = channels.map((c) => c.request({ op: 'open', file: this.#file }));
+      // A save that ends early leaves the other workers' opening unheard.
+      opened.forEach((o) => o.catch(() => {}));
+      await opened[0];
+      const plan = await first.request({ op: 'plan', indexes });
+      const batches = batchesOf(plan);
+      const progress = { done: 0, total: plan.indexes.length, bytes: 0, totalBytes: plan.totalBytes };
+      onProgress?.({ ...progress });
+      const onFile = ({ bytes }) => {
+        progress.done++;
+        progress.bytes += bytes;
+        onProgress?.({ ...progress });
+      };
+      const files = [];
+      let next = 0;
+      const work = async (channel, k) => {
+        await opened[k];
+        while (next < batches.length) {
+          const batch = batches[next++];
+          const got = await channel.request({ op: 'files', indexes: batch.indexes }, onFile);
+          got.forEach((file, j) => { files[batch.first + j] = file; });
+        }
+      };
+      await Promise.all(channels.map(work));
+      const members = plan.indexes.map((index, k) => ({ name: this.entries[index].name, ...files[k] }));
+      const zip = await first.request({ op: 'zip', members });
+      if (this.#channel) this.#channel.memory = Math.max(...channels.map((c) => c.memory));
       return zip;
     } finally {
       signal?.removeEventListener('abort', cancel);
-      channel.stop(new Error('wmdsplit engine stopped'));
+      stopAll(new Error('wmdsplit engine stopped'));
     }
+  }
+
+  // As many workers as the machine has cores, but none without a batch of
+  // its own; the worker asked to plan the save checks the indexes.
+  #saveWorkers(indexes) {
+    let bytes = 0;
+    for (const i of indexes ?? this.entries.keys()) bytes += this.entries[i]?.length ?? 0;
+    return Math.max(1, Math.min(SAVE_WORKERS, Math.ceil(bytes / BATCH_BYTES)));
   }
 
   // Ends the archive's worker; later requests fail.

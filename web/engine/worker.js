@@ -1,16 +1,17 @@
 // The worker: holds one archive's File and the engine, answers the module's
-// requests, and builds each output file as a Blob (a ZIP for extractAll).
+// requests, and builds each output file as a Blob: its header, then the
+// entry's data as a slice of the File itself, never copied.
 // fflate and createEngine are inlined ahead of this file by the build.
 'use strict';
 
-// Output gathered in memory before it is folded into a Blob, which the
-// browser may keep outside the worker's heap.
-const FOLD_BYTES = 8 << 20;
 // Each read of a File from a worker is a round trip to the browser, slow
 // beside the bytes it brings: the File is read in windows that start small
 // (a directory is a few KiB) and double while the reads go on in order.
 const FIRST_WINDOW_BYTES = 64 << 10;
 const WINDOW_BYTES = 4 << 20;
+const BULK_WINDOW_BYTES = 16 << 20;
+// What an entry lacks past the archive's end reads as 0xFF.
+const FILL = new Blob([new Uint8Array(1 << 20).fill(0xFF)]);
 const WAVE_HEADER_BYTES = 44;
 // The ZIP writer knows no 64-bit extension: sizes and offsets end at 4 GiB.
 const ZIP_LIMIT = 2 ** 32 - 1;
@@ -23,18 +24,23 @@ const LAYOUTS = ['plain', 'signed', 'extended'];
 let engine = null;
 let file = null;
 let readError = null;
-let sink = null;
+let parts = null;
+let readLimit = 0;
 const slices = new FileReaderSync();
 let held = { start: 0, bytes: new Uint8Array(0) };
 
-// The bytes from offset on, at most n, through the window held.
+// The bytes from offset on, at most n, through the window held. Below
+// readLimit, where the entries being written end, the windows are large
+// from the first: the browser serves a few large reads much faster than
+// many small ones.
 function readFile(offset, n) {
   const end = Math.min(offset + n, file.size);
   if (end <= offset) return new Uint8Array(0);
   if (offset < held.start || end > held.start + held.bytes.length) {
     const onward = offset === held.start + held.bytes.length;
-    const grown = onward ? Math.min(2 * held.bytes.length, WINDOW_BYTES) : FIRST_WINDOW_BYTES;
-    const size = Math.max(end - offset, grown, FIRST_WINDOW_BYTES);
+    const grown = offset < readLimit ? Math.min(readLimit - offset, BULK_WINDOW_BYTES)
+      : Math.max(FIRST_WINDOW_BYTES, onward ? Math.min(2 * held.bytes.length, WINDOW_BYTES) : 0);
+    const size = Math.max(end - offset, grown);
     held = { start: offset, bytes: new Uint8Array(slices.readAsArrayBuffer(file.slice(offset, offset + size))) };
   }
   return held.bytes.subarray(offset - held.start, end - held.start);
@@ -54,7 +60,14 @@ const ready = createEngine({
     }
   },
   sink(ptr, n) {
-    sink(engine.HEAPU8.slice(ptr, ptr + n));
+    parts.push(engine.HEAPU8.slice(ptr, ptr + n));
+  },
+  range(offset, n) {
+    const have = Math.max(0, Math.min(n, file.size - offset));
+    if (have > 0) parts.push(file.slice(offset, offset + have));
+    for (let rest = n - have; rest > 0; rest -= FILL.size) {
+      parts.push(rest >= FILL.size ? FILL : FILL.slice(0, rest));
+    }
   },
 }).then((m) => { engine = m; });
 
@@ -105,34 +118,19 @@ function open() {
   return { kind, layout: kind === 'wlk' ? LAYOUTS[engine._wmd_layout()] : null, count, entries };
 }
 
-class BlobParts {
-  constructor() {
-    this.parts = [];
-    this.held = 0;
-  }
-  push(chunk) {
-    this.parts.push(chunk);
-    this.held += chunk.length;
-    if (this.held >= FOLD_BYTES) {
-      this.parts = [new Blob(this.parts)];
-      this.held = 0;
-      return true;
-    }
-    return false;
-  }
-  blob(type) {
-    return new Blob(this.parts, { type });
-  }
-}
-
-// Runs the engine for one entry, every byte of its file going to emit.
-function writeEntry(index, emit) {
+// The file of one entry as a Blob, and its CRC-32; limit is where the
+// data of the entries written next ends.
+function writeEntry(entry, limit = entry.start + entry.length) {
   readError = null;
-  sink = emit;
-  const ok = engine._wmd_write(index);
-  sink = null;
+  parts = [];
+  readLimit = limit;
+  const ok = engine._wmd_write(entry.index);
+  readLimit = 0;
+  const blob = new Blob(parts, { type: entry.channels === undefined ? 'audio/midi' : 'audio/wav' });
+  parts = null;
   if (readError) throw readError;
-  if (!ok) throw new Error(`entry ${index} could not be written`);
+  if (!ok) throw new Error(`entry ${entry.index} could not be written`);
+  return { blob, crc: engine._wmd_crc() >>> 0 };
 }
 
 function fileSize(entry) {
@@ -142,48 +140,59 @@ function fileSize(entry) {
 function extract(info, index) {
   const entry = info.entries[index];
   if (!entry || entry.name === null) throw new RangeError(`entry ${index} gets no file`);
-  const out = new BlobParts();
-  writeEntry(index, (chunk) => out.push(chunk));
-  return out.blob(entry.channels === undefined ? 'audio/midi' : 'audio/wav');
+  return writeEntry(entry).blob;
 }
 
-function extractAll(info, indexes, report) {
+// The entries a ZIP of the given indexes (all by default) holds, refused
+// before anything is written when the ZIP could not hold them.
+function plan(info, indexes) {
   const chosen = (indexes ?? info.entries.map((e) => e.index)).map((i) => {
     const entry = info.entries[i];
     if (!entry) throw new RangeError(`no entry ${i}`);
     return entry;
   }).filter((e) => e.name !== null);
-  const progress = { done: 0, total: chosen.length, bytes: 0, totalBytes: 0 };
   let zipSize = 22;
+  let totalBytes = 0;
   for (const e of chosen) {
-    progress.totalBytes += fileSize(e);
+    totalBytes += fileSize(e);
     zipSize += fileSize(e) + ZIP_MEMBER_BYTES + 2 * new TextEncoder().encode(e.name).length;
   }
   if (zipSize > ZIP_LIMIT) throw new RangeError('the ZIP would be larger than 4 GiB; save the entries one by one');
-  const out = new BlobParts();
-  const zip = new fflate.Zip((error, chunk) => {
-    if (error) throw error;
-    if (out.push(chunk)) report(progress);
+  return { indexes: chosen.map((e) => e.index), sizes: chosen.map(fileSize), totalBytes };
+}
+
+// The files of some entries, each reported as it is done.
+function files(info, indexes, report) {
+  const entries = indexes.map((index) => info.entries[index]);
+  const limit = entries.reduce((end, e) => Math.max(end, e.start + e.length), 0);
+  return entries.map((entry) => {
+    const file = writeEntry(entry, limit);
+    report({ bytes: file.blob.size });
+    return file;
   });
-  report(progress);
-  for (const entry of chosen) {
+}
+
+// The ZIP of files ({ name, blob, crc }, in order): fflate writes its
+// headers, and every member's data stays the Blob it is.
+function zip(members) {
+  const out = [];
+  const writer = new fflate.Zip((error, chunk) => {
+    if (error) throw error;
+    out.push(chunk.blob ?? chunk);
+  });
+  for (const { name, blob, crc } of members) {
     // Stored, not deflated: WAVE and MIDI data gain little, and the bytes
     // in the ZIP stay the bytes the tool writes. A member of fflate's own
-    // shape (what its ZipPassThrough is), whose CRC the engine computes.
-    const member = { filename: entry.name, compression: 0, size: 0, crc: 0, ondata: null };
-    zip.add(member);
-    writeEntry(entry.index, (chunk) => {
-      progress.bytes += chunk.length;
-      member.size += chunk.length;
-      member.ondata(null, chunk, false);
-    });
-    member.crc = engine._wmd_crc() >>> 0;
+    // shape (what its ZipPassThrough is); fflate counts a member's bytes by
+    // each chunk's length and hands its chunks on unchanged, so one chunk
+    // that stands for the whole Blob keeps the data out of the worker.
+    const member = { filename: name, compression: 0, size: blob.size, crc, ondata: null };
+    writer.add(member);
+    member.ondata(null, { length: blob.size, blob }, false);
     member.ondata(null, new Uint8Array(0), true);
-    progress.done++;
-    report(progress);
   }
-  zip.end();
-  return out.blob('application/zip');
+  writer.end();
+  return new Blob(out, { type: 'application/zip' });
 }
 
 let info = null;
@@ -199,9 +208,13 @@ onmessage = async ({ data: m }) => {
       reply({ result: info });
     } else if (m.op === 'extract') {
       reply({ result: extract(info, m.index) });
-    } else if (m.op === 'extractAll') {
-      const report = (p) => postMessage({ id: m.id, progress: { ...p } });
-      reply({ result: extractAll(info, m.indexes, report) });
+    } else if (m.op === 'plan') {
+      reply({ result: plan(info, m.indexes) });
+    } else if (m.op === 'files') {
+      const report = (p) => postMessage({ id: m.id, progress: p });
+      reply({ result: files(info, m.indexes, report) });
+    } else if (m.op === 'zip') {
+      reply({ result: zip(m.members) });
     }
   } catch (error) {
     reply({ error: { tool: error instanceof ToolFailure, name: error.name, message: error.message } });

@@ -2,6 +2,7 @@
 // console tool in argument mode on the same archives: the same names, the
 // same fields and the same bytes, or the same message.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -36,6 +37,21 @@ function longArchive() {
   return dat(Array.from({ length: 16 }, (_, i) => ({ start: 4096 + i * 4 * MiB, length: 4 * MiB })));
 }
 
+// A DAT archive large enough for extractAll to share its entries among
+// several workers: every 4-byte word holds its own offset, so a member cut
+// from the wrong place or put in the wrong order shows, and the last entry
+// runs past the archive's end.
+const SHARED = 'SHARED.DAT';
+const SHARED_SIZE = 4096 + 6 * 9 * MiB - 1000;
+function sharedArchive() {
+  const entries = Array.from({ length: 6 }, (_, i) => ({ start: 4096 + i * 9 * MiB, length: 9 * MiB }));
+  const bytes = Buffer.alloc(SHARED_SIZE);
+  const words = new Uint32Array(bytes.buffer, bytes.byteOffset, SHARED_SIZE >> 2);
+  for (let i = 0; i < words.length; i++) words[i] = i * 4;
+  bytes.set(dat(entries).bytes);
+  return { bytes };
+}
+
 // Two entries that claim nearly 4 GiB each, far past the archive's end.
 const CLAIMS = 'CLAIMS.DAT';
 const CLAIMED = 0xfffffff0;
@@ -47,6 +63,7 @@ function claimsArchive() {
 // beyond the first window the worker reads.
 const CHANGED = 'CHANGED.DAT';
 let changedPath;
+let sharedPath;
 function changedArchive() {
   return dat([{ start: 5 * MiB, length: 1000 }]);
 }
@@ -62,6 +79,8 @@ before(async () => {
   }
   uploads.push(writeArchive(path.join(root, 'long'), LONG, longArchive(), 4096 + 64 * MiB));
   uploads.push(writeArchive(path.join(root, 'claims'), CLAIMS, claimsArchive()));
+  sharedPath = writeArchive(path.join(root, 'shared'), SHARED, sharedArchive());
+  uploads.push(sharedPath);
   changedPath = writeArchive(path.join(root, 'changed'), CHANGED, changedArchive(), 6 * MiB);
   uploads.push(changedPath);
 
@@ -273,6 +292,47 @@ describe('the module', () => {
       }
     }, LONG);
     assert.equal(name, 'AbortError');
+  });
+
+  test("a ZIP whose entries several workers read holds the tool's files in entry order", async () => {
+    const tool = runTool(sharedPath);
+    assert.equal(tool.status, 0, tool.stdout);
+    // The members' bytes leave the page as digests: the ZIP is 54 MiB.
+    const r = await page.evaluate(async (fileName) => {
+      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const a = await window.wmd.openArchive(file);
+      const reports = [];
+      const zip = new DataView(await (await a.extractAll({ onProgress: (p) => reports.push({ ...p }) })).arrayBuffer());
+      const names = a.entries.map((e) => e.name);
+      a.close();
+      const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, '0')).join('');
+      const members = [];
+      const end = zip.byteLength - 22;
+      let at = zip.getUint32(end + 16, true);
+      for (let i = zip.getUint16(end + 10, true); i > 0; i--) {
+        const nameLength = zip.getUint16(at + 28, true);
+        const local = zip.getUint32(at + 42, true);
+        const data = local + 30 + zip.getUint16(local + 26, true) + zip.getUint16(local + 28, true);
+        const size = zip.getUint32(at + 24, true);
+        members.push({
+          name: new TextDecoder().decode(new Uint8Array(zip.buffer, at + 46, nameLength)),
+          crc: zip.getUint32(at + 16, true),
+          size,
+          sha256: hex(await crypto.subtle.digest('SHA-256', new Uint8Array(zip.buffer, data, size))),
+        });
+        at += 46 + nameLength + zip.getUint16(at + 30, true) + zip.getUint16(at + 32, true);
+      }
+      return { names, members, last: reports.at(-1), reports: reports.length };
+    }, SHARED);
+    const expected = r.names.map((name) => {
+      const written = tool.files.get(name);
+      return { name, crc: crc32(written), size: written.length, sha256: createHash('sha256').update(written).digest('hex') };
+    });
+    assert.equal(expected.length, 6);
+    assert.deepEqual(r.members, expected);
+    const totalBytes = expected.reduce((sum, m) => sum + m.size, 0);
+    assert.deepEqual(r.last, { done: 6, total: 6, bytes: totalBytes, totalBytes });
+    assert.equal(r.reports, 7, 'one report ahead of the first file, then one a file');
   });
 
   test('a ZIP past 4 GiB is refused before anything is written', async () => {
