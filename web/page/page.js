@@ -322,15 +322,15 @@ const ROWS_PER_GROUP = 32;
 
 function tableHtml(item) {
   const a = item.archive;
-  const words = rowWords(item);
+  const words = rowWords();
   let rows = '';
-  a.entries.forEach((entry, k) => {
+  for (let k = 0; k < a.entries.length; k++) {
     if (k % ROWS_PER_GROUP === 0) {
       const n = Math.min(ROWS_PER_GROUP, a.entries.length - k);
       rows += `${k ? '</tbody>' : ''}<tbody role="rowgroup" style="--rows: ${n}">`;
     }
-    rows += rowHtml(item, entry, words);
-  });
+    rows += rowHtml(item, a.entries[k], words);
+  }
   if (!rows) rows = '<tbody role="rowgroup">';
   const col = (word, kind = '') => `<th scope="col" role="columnheader"${kind}>${escapeHtml(t(word))}</th>`;
   const num = ' class="num"';
@@ -343,22 +343,26 @@ function tableHtml(item) {
 }
 
 // What every row of a table shares, escaped once for the whole table.
-function rowWords(item) {
+function rowWords() {
+  const words = WORDS[lang];
   return {
-    noFile: escapeHtml(t('noFile')), play: escapeHtml(t('play')), save: escapeHtml(t('save')),
-    formats: new Map(),
+    noFile: escapeHtml(words.noFile), play: escapeHtml(words.play), save: escapeHtml(words.save),
+    select: words.select, playLabel: words.playLabel, saveLabel: words.saveLabel, formats: new Map(),
   };
 }
 
+// Every attribute of 999 rows costs the parser: cells are aligned by their
+// column in page.css, buttons find their entry through the row, and buttons
+// outside any form need no type to do nothing by themselves.
 function rowHtml(item, entry, words) {
   const i = entry.index;
   const playingHere = playing && playing.item === item && playing.index === i;
   let html = `<tr role="row" data-index="${i}"${playingHere ? ' class="playing"' : ''}>`;
   if (entry.name === null) {
-    html += `<td role="cell"></td><td role="cell" class="num">${i}</td><td role="cell" class="nofile">${words.noFile}</td>`;
+    html += `<td role="cell"></td><td role="cell">${i}</td><td role="cell" class="nofile">${words.noFile}</td>`;
   } else {
-    html += `<td role="cell"><input type="checkbox" data-select="${i}" aria-label="${escapeHtml(t('select', entry.name))}"${
-      item.selected.has(i) ? ' checked' : ''}></td><td role="cell" class="num">${i}</td><th scope="row" role="rowheader">${escapeHtml(entry.name)}</th>`;
+    html += `<td role="cell"><input type="checkbox" data-select="${i}" aria-label="${escapeHtml(words.select(entry.name))}"${
+      item.selected.has(i) ? ' checked' : ''}></td><td role="cell">${i}</td><th scope="row" role="rowheader">${escapeHtml(entry.name)}</th>`;
   }
   const wave = isWave(item, entry);
   const key = wave ? `${entry.bitsPerSample}/${entry.channels}/${entry.sampleRate}` : '';
@@ -367,13 +371,13 @@ function rowHtml(item, entry, words) {
     format = escapeHtml(formatText(item, entry));
     words.formats.set(key, format);
   }
-  html += `<td role="cell">${format}</td><td role="cell" class="num">${number(entry.length)}</td><td role="cell" class="num">${
-    escapeHtml(durationText(item, entry))}</td><td role="cell" class="num">${number(entry.start)}</td><td role="cell" class="row-actions">`;
+  html += `<td role="cell">${format}</td><td role="cell">${number(entry.length)}</td><td role="cell">${
+    escapeHtml(durationText(item, entry))}</td><td role="cell">${number(entry.start)}</td><td role="cell">`;
   if (entry.name !== null) {
     if (wave) {
-      html += `<button type="button" data-action="play" data-index="${i}" aria-label="${escapeHtml(t('playLabel', entry.name))}">${words.play}</button>`;
+      html += `<button data-action="play" aria-label="${escapeHtml(words.playLabel(entry.name))}">${words.play}</button>`;
     }
-    html += `<button type="button" class="quiet" data-action="save" data-index="${i}" aria-label="${escapeHtml(t('saveLabel', entry.name))}">${words.save}</button>`;
+    html += `<button class="quiet" data-action="save" aria-label="${escapeHtml(words.saveLabel(entry.name))}">${words.save}</button>`;
   }
   return `${html}</td></tr>`;
 }
@@ -387,7 +391,7 @@ function syncSelection(item) {
     all.indeterminate = item.selected.size > 0 && item.selected.size < selectable;
     all.disabled = selectable === 0;
   }
-  for (const button of item.el.querySelectorAll('[data-action$="-selected"]')) {
+  for (const button of item.el.querySelectorAll('.actions [data-action$="-selected"]')) {
     button.disabled = Boolean(item.job) || item.selected.size === 0;
   }
 }
@@ -418,7 +422,7 @@ function onPanelChange(item, event) {
 function onPanelClick(item, event) {
   const button = event.target.closest('[data-action]');
   if (!button || button.disabled) return;
-  const index = Number(button.dataset.index);
+  const index = Number(button.closest('tr')?.dataset.index);
   const selected = () => [...item.selected].sort((x, y) => x - y);
   switch (button.dataset.action) {
     case 'close': return closePanel(item);
