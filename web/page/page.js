@@ -167,8 +167,11 @@ function t(key, ...args) {
   return typeof word === 'function' ? word(...args) : word;
 }
 
+// Most texts hold nothing to escape; testing first spares a replace per cell.
+const HTML_SPECIAL = /[&<>"']/;
 function escapeHtml(text) {
-  return String(text).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+  const s = String(text);
+  return HTML_SPECIAL.test(s) ? s.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`) : s;
 }
 
 // --- Page state -----------------------------------------------------------
@@ -200,11 +203,11 @@ function entryOf(item, index) {
 
 // --- Formatting -----------------------------------------------------------
 
-// One formatter per language: making one per number would slow a table of 999 rows.
-const formatters = {};
+// Whole numbers with their digits grouped by threes, as both languages write
+// them; Intl.NumberFormat would cost more than the rest of a row.
 function number(n) {
-  formatters[lang] ??= new Intl.NumberFormat(lang === 'ja' ? 'ja-JP' : 'en-US');
-  return formatters[lang].format(n);
+  const digits = String(n);
+  return digits.length < 4 ? digits : digits.replace(/\B(?=(\d{3})+$)/g, ',');
 }
 
 function isWave(item, entry) {
@@ -311,9 +314,24 @@ function messageHtml(error) {
     <p>${escapeHtml(t(known ?? 'explainOther'))}</p></div>`;
 }
 
+// Rows go in groups of their own, each drawn only while in sight
+// (content-visibility in page.css): style and layout then skip whole groups
+// out of sight instead of weighing every row. Even, so that the stripes of
+// alternate rows run on from group to group.
+const ROWS_PER_GROUP = 32;
+
 function tableHtml(item) {
   const a = item.archive;
-  const rows = a.entries.map((entry) => rowHtml(item, entry)).join('');
+  const words = rowWords();
+  let rows = '';
+  for (let k = 0; k < a.entries.length; k++) {
+    if (k % ROWS_PER_GROUP === 0) {
+      const n = Math.min(ROWS_PER_GROUP, a.entries.length - k);
+      rows += `${k ? '</tbody>' : ''}<tbody role="rowgroup" style="--rows: ${n}">`;
+    }
+    rows += rowHtml(item, a.entries[k], words);
+  }
+  if (!rows) rows = '<tbody role="rowgroup">';
   const col = (word, kind = '') => `<th scope="col" role="columnheader"${kind}>${escapeHtml(t(word))}</th>`;
   const num = ' class="num"';
   return `<div class="table-wrap" tabindex="-1"><table role="table" aria-labelledby="archive-${item.id}-caption">
@@ -321,30 +339,47 @@ function tableHtml(item) {
     <thead role="rowgroup"><tr role="row">
       <th scope="col" role="columnheader"><input type="checkbox" data-select="all" aria-label="${escapeHtml(t('selectAll'))}"></th>
       ${col('colNumber', num)}${col('colName')}${col('colFormat')}${col('colLength', num)}${col('colDuration', num)}${col('colStart', num)}${col('colActions')}
-    </tr></thead><tbody role="rowgroup">${rows}</tbody></table></div>`;
+    </tr></thead>${rows}</tbody></table></div>`;
 }
 
-function rowHtml(item, entry) {
-  const playingHere = playing && playing.item === item && playing.index === entry.index;
-  const cells = [];
+// What every row of a table shares, escaped once for the whole table.
+function rowWords() {
+  const words = WORDS[lang];
+  return {
+    noFile: escapeHtml(words.noFile), play: escapeHtml(words.play), save: escapeHtml(words.save),
+    select: words.select, playLabel: words.playLabel, saveLabel: words.saveLabel, formats: new Map(),
+  };
+}
+
+// Every attribute of 999 rows costs the parser: cells are aligned by their
+// column in page.css, buttons find their entry through the row, and buttons
+// outside any form need no type to do nothing by themselves.
+function rowHtml(item, entry, words) {
+  const i = entry.index;
+  const playingHere = playing && playing.item === item && playing.index === i;
+  let html = `<tr role="row" data-index="${i}"${playingHere ? ' class="playing"' : ''}>`;
   if (entry.name === null) {
-    cells.push('<td role="cell"></td>', `<td role="cell" class="num">${entry.index}</td>`, `<td role="cell" class="nofile">${escapeHtml(t('noFile'))}</td>`);
+    html += `<td role="cell"></td><td role="cell">${i}</td><td role="cell" class="nofile">${words.noFile}</td>`;
   } else {
-    const name = escapeHtml(entry.name);
-    cells.push(`<td role="cell"><input type="checkbox" data-select="${entry.index}" aria-label="${escapeHtml(t('select', entry.name))}"${
-      item.selected.has(entry.index) ? ' checked' : ''}></td>`, `<td role="cell" class="num">${entry.index}</td>`, `<th scope="row" role="rowheader">${name}</th>`);
+    html += `<td role="cell"><input type="checkbox" data-select="${i}" aria-label="${escapeHtml(words.select(entry.name))}"${
+      item.selected.has(i) ? ' checked' : ''}></td><td role="cell">${i}</td><th scope="row" role="rowheader">${escapeHtml(entry.name)}</th>`;
   }
-  cells.push(`<td role="cell">${escapeHtml(formatText(item, entry))}</td>`, `<td role="cell" class="num">${number(entry.length)}</td>`,
-    `<td role="cell" class="num">${escapeHtml(durationText(item, entry))}</td>`, `<td role="cell" class="num">${number(entry.start)}</td>`);
-  let actions = '';
+  const wave = isWave(item, entry);
+  const key = wave ? `${entry.bitsPerSample}/${entry.channels}/${entry.sampleRate}` : '';
+  let format = words.formats.get(key);
+  if (format === undefined) {
+    format = escapeHtml(formatText(item, entry));
+    words.formats.set(key, format);
+  }
+  html += `<td role="cell">${format}</td><td role="cell">${number(entry.length)}</td><td role="cell">${
+    escapeHtml(durationText(item, entry))}</td><td role="cell">${number(entry.start)}</td><td role="cell">`;
   if (entry.name !== null) {
-    if (isWave(item, entry)) {
-      actions += `<button type="button" data-action="play" data-index="${entry.index}" aria-label="${escapeHtml(t('playLabel', entry.name))}">${escapeHtml(t('play'))}</button>`;
+    if (wave) {
+      html += `<button data-action="play" aria-label="${escapeHtml(words.playLabel(entry.name))}">${words.play}</button>`;
     }
-    actions += `<button type="button" class="quiet" data-action="save" data-index="${entry.index}" aria-label="${escapeHtml(t('saveLabel', entry.name))}">${escapeHtml(t('save'))}</button>`;
+    html += `<button class="quiet" data-action="save" aria-label="${escapeHtml(words.saveLabel(entry.name))}">${words.save}</button>`;
   }
-  cells.push(`<td role="cell" class="row-actions">${actions}</td>`);
-  return `<tr role="row" data-index="${entry.index}"${playingHere ? ' class="playing"' : ''}>${cells.join('')}</tr>`;
+  return `${html}</td></tr>`;
 }
 
 // Keeps the header box and the selection buttons in step with the row boxes.
@@ -356,7 +391,7 @@ function syncSelection(item) {
     all.indeterminate = item.selected.size > 0 && item.selected.size < selectable;
     all.disabled = selectable === 0;
   }
-  for (const button of item.el.querySelectorAll('[data-action$="-selected"]')) {
+  for (const button of item.el.querySelectorAll('.actions [data-action$="-selected"]')) {
     button.disabled = Boolean(item.job) || item.selected.size === 0;
   }
 }
@@ -387,7 +422,7 @@ function onPanelChange(item, event) {
 function onPanelClick(item, event) {
   const button = event.target.closest('[data-action]');
   if (!button || button.disabled) return;
-  const index = Number(button.dataset.index);
+  const index = Number(button.closest('tr')?.dataset.index);
   const selected = () => [...item.selected].sort((x, y) => x - y);
   switch (button.dataset.action) {
     case 'close': return closePanel(item);
