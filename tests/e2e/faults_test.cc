@@ -73,48 +73,68 @@ std::string kind_label(const ::testing::TestParamInfo<Kind>& info) {
 // entry of 70000 bytes fails while it is written, the short ones only when
 // their file is closed; both must end the run.
 
-struct FullCase {
+// The write of entry `index` fails; entry 1, of 70000 bytes, goes by the
+// direct copy, the others with their headers in one write.
+struct FaultCase {
   const char* name;
   Kind kind;
-  size_t full_index;
+  size_t index;
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+// Three entries of the case's kind in d/, as argument mode splits them.
+class ThreeEntryFault : public ToolTest, public ::testing::WithParamInterface<FaultCase> {
+ protected:
+  const std::vector<size_t> sizes_ = {100, 70000, 10};
+
+  // Puts the archive in place and takes the tree as it stands before the run.
+  void plant(unsigned seed) {
+    const Kind kind = GetParam().kind;
+    Archive a = make_archive(kind, sized_entries(sizes_, seed));
+    file_ = std::string("d/") + archive_name(kind);
+    put(file_, a.bytes);
+    split_ = expected_split(a, kind, "SND", "d/");
+    before_ = snapshot(root());
+  }
+
+  RunResult run_split() { return run_args({tool_path(root() / file_)}, root()); }
+
+  // The failure message at the failing entry; the files before it complete.
+  void expect_failed_at_index(const RunResult& r) {
+    const FaultCase& c = GetParam();
+    expect_outcome(r, failed_at(c.kind, sizes_.size(), c.index), 255,
+                   with(before_, first_files(split_, "d/", c.index)));
+  }
+
+  std::string file_;
+  Split split_;
+  Tree before_;
 };
 
-class DevFull : public ToolTest, public ::testing::WithParamInterface<FullCase> {};
+class DevFull : public ThreeEntryFault {};
 
 // The Windows build under wine writes into a link to a device but cannot
 // delete the link.
-bool windows_build() {
-  const char* paths = std::getenv("WMDSPLIT_PATHS");
-  return paths != nullptr && std::string(paths) == "windows";
-}
-
 TEST_P(DevFull, TheFileThatDidNotFitIsRemovedAndTheRunFails) {
-  if (windows_build()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
+  if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
   if (access("/dev/full", W_OK) != 0) CANNOT_SET_UP("no writable /dev/full");
-  const auto& c = GetParam();
-  const std::vector<size_t> sizes = {100, 70000, 10};
-  Archive a = make_archive(c.kind, sized_entries(sizes, 7));
-  const std::string file = std::string("d/") + archive_name(c.kind);
-  put(file, a.bytes);
-  Split s = expected_split(a, c.kind, "SND", "d/");
-  Tree before = snapshot(root());
-  fs::create_symlink("/dev/full", root() / "d" / s.names[c.full_index]);
+  plant(7);
+  fs::create_symlink("/dev/full", root() / "d" / split_.names[GetParam().index]);
 
-  RunResult r = run_args({tool_path(root() / file)}, root());
+  RunResult r = run_split();
   // The link itself is the name that is removed; /dev/full stays as it is.
-  expect_outcome(r, failed_at(c.kind, sizes.size(), c.full_index), 255,
-                 with(before, first_files(s, "d/", c.full_index)));
+  expect_failed_at_index(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DevFull,
-    ::testing::Values(FullCase{"WlkFirstEntry", Kind::wlk, 0},
-                      FullCase{"WlkLargeEntry", Kind::wlk, 1},
-                      FullCase{"WlkLastEntry", Kind::wlk, 2},
-                      FullCase{"MlkLargeEntry", Kind::mlk, 1},
-                      FullCase{"MlkLastEntry", Kind::mlk, 2},
-                      FullCase{"DatFirstEntry", Kind::dat, 0},
-                      FullCase{"DatLargeEntry", Kind::dat, 1}),
+    ::testing::Values(FaultCase{"WlkFirstEntry", Kind::wlk, 0},
+                      FaultCase{"WlkLargeEntry", Kind::wlk, 1},
+                      FaultCase{"WlkLastEntry", Kind::wlk, 2},
+                      FaultCase{"MlkLargeEntry", Kind::mlk, 1},
+                      FaultCase{"MlkLastEntry", Kind::mlk, 2},
+                      FaultCase{"DatFirstEntry", Kind::dat, 0},
+                      FaultCase{"DatLargeEntry", Kind::dat, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -123,44 +143,30 @@ INSTANTIATE_TEST_SUITE_P(
 // the run fails as on a full disk. Small entries reach the disk only at the
 // close; the 70000-byte one goes by the direct copy before it.
 
-struct CloseCase {
-  const char* name;
-  Kind kind;
-  size_t failing_index;
-};
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
-
-class CloseFails : public ToolTest, public ::testing::WithParamInterface<CloseCase> {};
+class CloseFails : public ThreeEntryFault {};
 
 #ifndef WMDSPLIT_CLOSE_SHIM
 #error "WMDSPLIT_CLOSE_SHIM must name the preloaded close() shim"
 #endif
 
 TEST_P(CloseFails, AFailedCloseIsAWriteFailure) {
-  if (windows_build()) GTEST_SKIP() << "the Windows tool under wine closes no POSIX descriptor";
-  const auto& c = GetParam();
-  const std::vector<size_t> sizes = {100, 70000, 10};
-  Archive a = make_archive(c.kind, sized_entries(sizes, 5));
-  const std::string file = std::string("d/") + archive_name(c.kind);
-  put(file, a.bytes);
-  Split s = expected_split(a, c.kind, "SND", "d/");
-  Tree before = snapshot(root());
+  if (windows_tool()) GTEST_SKIP() << "the Windows tool under wine closes no POSIX descriptor";
+  plant(5);
 
   setenv("LD_PRELOAD", WMDSPLIT_CLOSE_SHIM, 1);
-  setenv("WMDSPLIT_CLOSE_FAILS", s.names[c.failing_index].c_str(), 1);
-  RunResult r = run_args({tool_path(root() / file)}, root());
+  setenv("WMDSPLIT_CLOSE_FAILS", split_.names[GetParam().index].c_str(), 1);
+  RunResult r = run_split();
   unsetenv("LD_PRELOAD");
   unsetenv("WMDSPLIT_CLOSE_FAILS");
-  expect_outcome(r, failed_at(c.kind, sizes.size(), c.failing_index), 255,
-                 with(before, first_files(s, "d/", c.failing_index)));
+  expect_failed_at_index(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CloseFails,
-    ::testing::Values(CloseCase{"WlkFirstEntry", Kind::wlk, 0},
-                      CloseCase{"WlkLargeEntry", Kind::wlk, 1},
-                      CloseCase{"MlkLastEntry", Kind::mlk, 2},
-                      CloseCase{"DatLargeEntry", Kind::dat, 1}),
+    ::testing::Values(FaultCase{"WlkFirstEntry", Kind::wlk, 0},
+                      FaultCase{"WlkLargeEntry", Kind::wlk, 1},
+                      FaultCase{"MlkLastEntry", Kind::mlk, 2},
+                      FaultCase{"DatLargeEntry", Kind::dat, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -221,7 +227,7 @@ class Unprivileged : public ToolTest {
     const char* saved = std::getenv("WMDSPLIT_COMMAND");
     if (saved != nullptr) saved_command_ = saved;
     had_command_ = saved != nullptr;
-    if (windows_build())
+    if (windows_tool())
       GTEST_SKIP() << "the Windows tool runs in the wine prefix of the user who made it, "
                       "which no other user may use";
     if (geteuid() != 0) return;

@@ -35,11 +35,6 @@ using text::count_line;
 using text::end_message;
 using text::progress_header;
 
-bool windows_mode() {
-  const char* v = std::getenv("WMDSPLIT_PATHS");
-  return v != nullptr && std::strcmp(v, "windows") == 0;
-}
-
 fs::path wine_prefix() {
   if (const char* p = std::getenv("WINEPREFIX"); p != nullptr && *p != '\0')
     return p;
@@ -70,7 +65,7 @@ class DriveTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    if (!windows_mode())
+    if (!windows_tool())
       GTEST_SKIP() << "Windows paths only (WMDSPLIT_PATHS=windows)";
     const fs::path devices = wine_prefix() / "dosdevices";
     if (wine_prefix().empty() || !fs::is_directory(devices))

@@ -1,7 +1,8 @@
 // The engine of the browser edition: the console tool's core behind a few C
 // functions that the worker calls. One worker holds one archive; the File it
-// was given is read through the worker's JavaScript, a slice at a time, and
-// every output file leaves through a sink that the worker turns into a Blob.
+// was given is read through the worker's JavaScript, a slice at a time. An
+// output file's header leaves through a sink, and its data as a range of
+// the File, from which the worker cuts a Blob.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +52,7 @@ class SinkOutput : public BufferedOutput {
 
 // Reads of 1 MiB: each read of a File is a round trip to the browser.
 constexpr size_t kCrcBlock = 1 << 20;
+
 class BrowserPlatform : public Platform {
  public:
   Console& console() override { return console_; }
