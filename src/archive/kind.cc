@@ -1,6 +1,6 @@
 #include "archive/kind.h"
 
-#include "run/messages.h"
+#include "text/messages.h"
 
 namespace wmd {
 

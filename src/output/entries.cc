@@ -3,7 +3,7 @@
 #include "archive/reader.h"
 #include "output/data_copy.h"
 #include "output/naming.h"
-#include "run/messages.h"
+#include "text/messages.h"
 
 namespace wmd {
 

@@ -8,7 +8,7 @@
 #include "output/naming.h"
 #include "run/cmdline_path.h"
 #include "run/console_input.h"
-#include "run/messages.h"
+#include "text/messages.h"
 
 namespace wmd {
 

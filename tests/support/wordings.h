@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/messages.h"
+#include "text/messages.h"
 
 namespace wording {
 
@@ -34,7 +34,7 @@ inline std::string unescape(const std::string& s) {
 
 // Every text's wording, read from the source; empty when it can't be read.
 inline std::vector<Wording> from_source() {
-  std::ifstream file(WMDSPLIT_SOURCE_DIR "/src/run/messages.h");
+  std::ifstream file(WMDSPLIT_SOURCE_DIR "/src/text/messages.h");
   std::stringstream source;
   source << file.rdbuf();
   const std::string text = source.str();

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal_charset-posix.h"
-#include "run/messages.h"
+#include "text/messages.h"
 #include "support/wordings.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "fakes.h"
 #include "output/entries.h"
-#include "run/messages.h"
+#include "text/messages.h"
 
 namespace wmd {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "archive/kind.h"
 #include "fakes.h"
-#include "run/messages.h"
+#include "text/messages.h"
 
 namespace wmd {
 namespace {
