@@ -14,7 +14,7 @@ export { BankError };
 // The synthesizer updates its envelopes and LFOs once a block.
 export const BLOCK = 128;
 // The music's end is followed until it falls silent (below -80 dBFS for a
-// tenth of a second), and at most this long.
+// tenth of a second), and at most this long; the silence is then left off.
 const TAIL_LIMIT_SECONDS = 4;
 const SILENCE = 1e-4;
 const SILENT_SECONDS = 0.1;
@@ -113,5 +113,10 @@ export class Song {
     if (this.quietFrames >= SILENT_SECONDS * this.sampleRate || this.tailFrames >= TAIL_LIMIT_SECONDS * this.sampleRate) {
       this.done = true;
     }
+  }
+
+  // Frames of silence at the end of the tail, for a file to leave off.
+  get trailingSilence() {
+    return this.done ? Math.min(this.quietFrames, this.tailFrames) : 0;
   }
 }

@@ -2,15 +2,24 @@
 // WAVE for the module's render(), and feeds live playback a block of
 // samples at a time, as far ahead as the page asks.
 import { bankInfo, BankError, openBank, Song } from './song.js';
-import { pcm16, waveBlob } from './wave.js';
+import { pcm16, waveFile } from './wave.js';
 
 // Work is done in steps of this many frames, between which messages come in.
-const STEP = 8192;
+const STEP = 16384;
 // The first block of live playback is short, so that sound starts soon.
 const FIRST_LIVE = 2048;
 const LIVE = 4096;
 
 let bank = null;
+
+// A turn of the event loop without the clamping that nested timeouts get.
+const turns = new MessageChannel();
+const resumes = [];
+turns.port1.onmessage = () => resumes.shift()?.();
+const breather = () => new Promise((resolve) => {
+  resumes.push(resolve);
+  turns.port2.postMessage(0);
+});
 let stream = null;
 
 function errorOf(error) {
@@ -28,8 +37,8 @@ function needBank() {
   return bank;
 }
 
-// Renders the whole file, its loops and its tail; progress as fractions of
-// the frames expected.
+// Renders the whole file, its loops and its tail, to a WAVE file and its
+// CRC; progress as fractions of the frames expected.
 async function render({ id, midi, sampleRate, loops }) {
   const song = new Song(needBank(), new Uint8Array(midi), { sampleRate, loops });
   await song.ready;
@@ -47,10 +56,17 @@ async function render({ id, midi, sampleRate, loops }) {
     blocks.push(pcm16(left, right, n));
     frames += n;
     postMessage({ id, progress: { fraction: Math.min(1, frames / Math.max(1, expected)), seconds: frames / sampleRate } });
-    // Lets a cancel or a new request in between the steps.
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    // Lets other requests in between the steps.
+    await breather();
   }
-  return waveBlob(blocks, sampleRate);
+  for (let cut = song.trailingSilence; cut > 0 && blocks.length;) {
+    const last = blocks.at(-1);
+    const keep = Math.max(0, last.length / 2 - cut);
+    cut -= last.length / 2 - keep;
+    if (keep === 0) blocks.pop();
+    else blocks[blocks.length - 1] = last.subarray(0, keep * 2);
+  }
+  return waveFile(blocks, sampleRate);
 }
 
 // Live playback: blocks go out as long as fewer frames than wanted have.
@@ -74,10 +90,10 @@ function pump() {
   const n = s.song.render(left, right, size);
   s.sent += n;
   postMessage({ stream: s.id, chunk: { left, right, frames: n, time, last: s.song.done } }, [left.buffer, right.buffer]);
-  setTimeout(() => {
+  breather().then(() => {
     s.pumping = false;
     if (stream === s) pump();
-  }, 0);
+  });
 }
 
 onmessage = async ({ data: m }) => {

@@ -1,4 +1,5 @@
 // A RIFF WAVE file of 16-bit stereo PCM from two channels of float samples.
+import { crc32 } from './crc32.js';
 
 const HEADER_BYTES = 44;
 
@@ -34,8 +35,10 @@ export function pcm16(left, right, frames = left.length) {
   return out;
 }
 
-// blocks: the Int16Arrays pcm16 gave, in order.
-export function waveBlob(blocks, sampleRate) {
+// blocks: the Int16Arrays pcm16 gave, in order. The file as a Blob, and
+// its CRC-32 for a ZIP.
+export function waveFile(blocks, sampleRate) {
   const frames = blocks.reduce((n, b) => n + b.length / 2, 0);
-  return new Blob([header(frames, sampleRate), ...blocks], { type: 'audio/wav' });
+  const parts = [header(frames, sampleRate), ...blocks];
+  return { blob: new Blob(parts, { type: 'audio/wav' }), crc: crc32(parts) };
 }
