@@ -39,10 +39,10 @@ std::string entry_file_name(const ArchiveContents& c, std::string_view out1, uin
   return output_name(out1, index, c.dir->filenum, c.wlml);
 }
 
-bool write_entry_file(Platform& sys, ArchiveFile& fp, const ArchiveContents& c,
+bool write_entry_file(RangeCopy& copy, ArchiveFile& fp, const ArchiveContents& c,
                       uint32_t index, OutputFile& out) {
   if (c.wlml != kMlk) write_wave_header(out, c.wlml, *c.dir, index);
-  return copy_entry_data(sys, fp, out, c.wlml, *c.dir, index);
+  return copy_entry_data(copy, fp, out, c.wlml, *c.dir, index);
 }
 
 }  // namespace wmd

@@ -11,7 +11,8 @@
 #include "archive/directory.h"
 #include "archive/kind.h"
 #include "output/wave_header.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/range_copy.h"
 
 namespace wmd {
 
@@ -47,7 +48,7 @@ std::string entry_file_name(const ArchiveContents& c, std::string_view out1, uin
 // The whole file of one entry: the WAVE header and data chunk size for WLK
 // and DAT, then the entry's bytes (0xFF past the archive's end). False when
 // a write to out fails; out is left open.
-bool write_entry_file(Platform& sys, ArchiveFile& fp, const ArchiveContents& c,
+bool write_entry_file(RangeCopy& copy, ArchiveFile& fp, const ArchiveContents& c,
                       uint32_t index, OutputFile& out);
 
 }  // namespace wmd

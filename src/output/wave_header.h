@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "archive/directory.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace wmd {
 

@@ -66,7 +66,7 @@ bool extract_entry(RunState& st, Platform& sys, uint32_t longforx) {
   const std::string fileout = entry_file_name(st.contents, st.out1, longforx);
   std::unique_ptr<OutputFile> outfp = create_entry_file(sys, *st.fp, fileout);
   if (!outfp) return false;
-  bool written = write_entry_file(sys, *st.fp, st.contents, longforx, *outfp);
+  bool written = write_entry_file(sys.range_copy(), *st.fp, st.contents, longforx, *outfp);
   if (!outfp->close() || !written) {
     sys.remove_file(fileout);
     return false;

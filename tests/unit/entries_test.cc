@@ -4,12 +4,12 @@
 
 #include "fakes.h"
 #include "output/entries.h"
+#include "platform/block_copy.h"
 #include "text/messages.h"
 
 namespace wmd {
 namespace {
 
-using testing::FakePlatform;
 using testing::MemoryArchive;
 using testing::MemoryOutput;
 using testing::put16;
@@ -100,13 +100,13 @@ TEST(Entries, InfoGivesPlaceFormatAndWhetherAFileIsWritten) {
 }
 
 TEST(Entries, WaveFilesGetTheHeaderAndMidiFilesTheBytesAlone) {
-  FakePlatform sys;
+  BlockCopy blocks;
   const std::vector<uint8_t> dat = dat_of(1);
   MemoryArchive dat_fp(dat);
   ArchiveContents d;
   read_contents(dat_fp, "A.DAT", d);
   MemoryOutput wave;
-  ASSERT_TRUE(write_entry_file(sys, dat_fp, d, 0, wave));
+  ASSERT_TRUE(write_entry_file(blocks, dat_fp, d, 0, wave));
   ASSERT_EQ(wave.bytes.size(), 48u);
   EXPECT_EQ(std::memcmp(wave.bytes.data(), "RIFF", 4), 0);
   EXPECT_EQ(std::vector<uint8_t>(wave.bytes.begin() + 40, wave.bytes.end()),
@@ -122,11 +122,11 @@ TEST(Entries, WaveFilesGetTheHeaderAndMidiFilesTheBytesAlone) {
   read_contents(mlk_fp, "A.MLK", m);
   EXPECT_FALSE(entry_info(m, 0).wave);
   MemoryOutput midi;
-  ASSERT_TRUE(write_entry_file(sys, mlk_fp, m, 0, midi));
+  ASSERT_TRUE(write_entry_file(blocks, mlk_fp, m, 0, midi));
   EXPECT_EQ(midi.bytes, (std::vector<uint8_t>{0x4D, 0x54, 0x68}));
 
   MemoryOutput full(20);
-  EXPECT_FALSE(write_entry_file(sys, dat_fp, d, 0, full));
+  EXPECT_FALSE(write_entry_file(blocks, dat_fp, d, 0, full));
 }
 
 }  // namespace
