@@ -29,9 +29,9 @@ EntryInfo entry_info(const ArchiveContents& c, uint32_t index) {
   e.start = entry_start(*c.dir, c.wlml, index);
   e.length = entry_length(*c.dir, c.wlml, index);
   e.gets_file = !skip_entry(c.wlml, *c.dir, index);
-  e.wave = c.wlml != kMlk;
-  if (c.wlml == kWlk) e.format = wlk_format(c.dir->wlk[index].type, c.dir->wlk[index].Hz);
-  if (c.wlml == kDat) e.format = dat_format();
+  const std::optional<WaveFormat> wave = entry_wave(c.wlml, *c.dir, index);
+  e.wave = wave.has_value();
+  if (wave) e.format = *wave;
   return e;
 }
 
@@ -41,7 +41,7 @@ std::string entry_file_name(const ArchiveContents& c, std::string_view out1, uin
 
 bool write_entry_file(RangeCopy& copy, ArchiveFile& fp, const ArchiveContents& c,
                       uint32_t index, OutputFile& out) {
-  if (c.wlml != kMlk) write_wave_header(out, c.wlml, *c.dir, index);
+  if (entry_wave(c.wlml, *c.dir, index)) write_wave_header(out, c.wlml, *c.dir, index);
   return copy_entry_data(copy, fp, out, c.wlml, *c.dir, index);
 }
 

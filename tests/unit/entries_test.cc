@@ -99,6 +99,28 @@ TEST(Entries, InfoGivesPlaceFormatAndWhetherAFileIsWritten) {
   EXPECT_EQ(entry_file_name(c, "SE", 2), "SE002.wav");
 }
 
+// The header length the front ends are told is the one written, for every
+// format; an MLK entry is told to have none and gets none.
+TEST(Entries, TheWaveHeaderToldIsTheHeaderWritten) {
+  BlockCopy blocks;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"SE.WLK", signed_wlk()}, {"ONE.DAT", dat_of(1)}};
+  for (const Case& c : cases) {
+    MemoryArchive fp(c.bytes);
+    ArchiveContents contents;
+    read_contents(fp, c.name, contents);
+    for (uint32_t i = 0; i < contents.dir->filenum; ++i) {
+      const EntryInfo e = entry_info(contents, i);
+      ASSERT_TRUE(e.wave) << c.name << " " << i;
+      MemoryOutput out;
+      ASSERT_TRUE(write_entry_file(blocks, fp, contents, i, out));
+      EXPECT_EQ(out.bytes.size(), e.format.header_bytes + e.length) << c.name << " " << i;
+    }
+  }
+}
+
 TEST(Entries, WaveFilesGetTheHeaderAndMidiFilesTheBytesAlone) {
   BlockCopy blocks;
   const std::vector<uint8_t> dat = dat_of(1);
