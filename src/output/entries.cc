@@ -3,7 +3,6 @@
 #include "archive/reader.h"
 #include "output/data_copy.h"
 #include "output/naming.h"
-#include "text/messages.h"
 
 namespace wmd {
 
@@ -18,9 +17,10 @@ void read_contents(ArchiveFile& fp, std::string_view filename, ArchiveContents& 
   c.directory_read = c.wlml != 0 && read_directory(reader, c.wlml, c.sig, *c.dir);
 }
 
-const char* contents_failure(const ArchiveContents& c) {
-  if (c.wlml == 0) return c.kind_message;
-  if (!c.directory_read) return text::kUnknownKind;
+// A name of none of the six kinds and a directory that can't be read are
+// the same failure to the user.
+const Failure* contents_failure(const ArchiveContents& c) {
+  if (c.wlml == 0 || !c.directory_read) return &failure(FailureCode::kUnknownKind);
   return nullptr;
 }
 

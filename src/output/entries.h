@@ -13,6 +13,7 @@
 #include "output/wave_header.h"
 #include "platform/files.h"
 #include "platform/range_copy.h"
+#include "text/failures.h"
 
 namespace wmd {
 
@@ -28,9 +29,9 @@ struct ArchiveContents {
 // its end) and reads the directory of that kind.
 void read_contents(ArchiveFile& fp, std::string_view filename, ArchiveContents& c);
 
-// The message that ends the run for these contents, or null when the
+// The failure that ends the run for these contents, or null when the
 // directory was read.
-const char* contents_failure(const ArchiveContents& c);
+const Failure* contents_failure(const ArchiveContents& c);
 
 struct EntryInfo {
   uint32_t start = 0;

@@ -70,7 +70,9 @@ TEST(Entries, FailureFollowsTheKindLetterThenTheDirectory) {
     read_contents(fp, c.name, contents);
     EXPECT_EQ(contents.wlml, c.wlml) << c.name;
     EXPECT_EQ(contents.kind_message, c.kind_message) << c.name;
-    EXPECT_EQ(contents_failure(contents), c.failure) << c.name;
+    const Failure* failed = contents_failure(contents);
+    EXPECT_EQ(failed ? failed->message : nullptr, c.failure) << c.name;
+    if (failed) EXPECT_EQ(failed->code, FailureCode::kUnknownKind) << c.name;
   }
 }
 

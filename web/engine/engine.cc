@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "answers.h"
 #include "crc32.h"
 #include "output/entries.h"
 #include "platform/buffered_output.h"
@@ -87,8 +89,8 @@ struct Engine {
   FileSlices file;
   ArchiveContents contents;
   std::string out1;
-  std::string name;  // the last name asked for, kept for the caller to read
-  uint32_t crc = 0;  // of the last file written
+  std::string answer;  // the last JSON text, kept for the caller to read
+  uint32_t crc = 0;    // of the last file written
 };
 
 Engine& engine() {
@@ -96,50 +98,28 @@ Engine& engine() {
   return e;
 }
 
+const char* keep(Engine& e, std::string answer) {
+  e.answer = std::move(answer);
+  return e.answer.c_str();
+}
+
 }  // namespace
 }  // namespace wmd
 
 using wmd::engine;
 
-// Reads the archive's kind and directory under its file name (UTF-8).
-// Returns null on success, else the tool's own message for the failure, as
-// the Shift JIS bytes it prints.
+// The tool's failure messages by code.
+extern "C" const char* wmd_failures() { return wmd::keep(engine(), wmd::failures_answer()); }
+
+// Reads the archive's kind and directory under its file name (UTF-8), and
+// answers with them or with the failure.
 extern "C" const char* wmd_open(const char* filename) {
   wmd::Engine& e = engine();
   e.contents = wmd::ArchiveContents{};
   wmd::read_contents(e.file, filename, e.contents);
-  if (const char* failure = wmd::contents_failure(e.contents)) return failure;
-  e.out1 = wmd::base_name(filename, e.contents.dir->filenum, wmd::kFileNameRules);
-  return nullptr;
-}
-
-extern "C" int wmd_kind() { return engine().contents.wlml; }
-
-// 0 plain, 1 signed, 2 extended.
-extern "C" int wmd_layout() {
-  const wmd::Signature s = engine().contents.sig;
-  return s.flag1 == 0 ? 0 : s.flag2 == 0 ? 1 : 2;
-}
-
-extern "C" int wmd_count() { return engine().contents.dir->filenum; }
-
-// Fills fields with start, length, gets-file, wave, channels, bits, rate.
-extern "C" void wmd_entry(uint32_t index, uint32_t* fields) {
-  const wmd::EntryInfo i = wmd::entry_info(engine().contents, index);
-  fields[0] = i.start;
-  fields[1] = i.length;
-  fields[2] = i.gets_file;
-  fields[3] = i.wave;
-  fields[4] = i.format.channels;
-  fields[5] = i.format.bits;
-  fields[6] = i.format.rate;
-}
-
-// The output name of an entry in argument mode, NUL-terminated.
-extern "C" const char* wmd_entry_name(uint32_t index) {
-  wmd::Engine& e = engine();
-  e.name = wmd::entry_file_name(e.contents, e.out1, index);
-  return e.name.c_str();
+  if (wmd::contents_failure(e.contents) == nullptr)
+    e.out1 = wmd::base_name(filename, e.contents.dir->filenum, wmd::kFileNameRules);
+  return wmd::keep(e, wmd::open_answer(e.contents, e.out1));
 }
 
 // Sends the whole file of an entry through the sink.
