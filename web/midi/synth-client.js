@@ -147,9 +147,9 @@ export function soundBankInUse() {
 // full first (check: false leaves that to the first use, for a bank that
 // was checked on an earlier visit); one that is no bank is refused with a
 // BankError and the bank in use stays.
-export async function useSoundBank(file, { check = true, name } = {}) {
+export async function useSoundBank(file, { check = true, name, fileName: givenName } = {}) {
   if (!(file instanceof Blob)) throw new TypeError('useSoundBank needs a File or Blob');
-  const fileName = typeof file.name === 'string' ? file.name : (name ?? 'sound bank');
+  const fileName = givenName ?? (typeof file.name === 'string' ? file.name : (name ?? 'sound bank'));
   let info = { builtIn: false, name: name ?? fileName, copyright: '', fileName };
   if (check) {
     const probe = new SynthWorker({ blob: file, info, checked: false });

@@ -70,7 +70,7 @@ async function render({ id, midi, sampleRate, loops }) {
 }
 
 // Live playback: blocks go out as long as fewer frames than wanted have.
-async function startStream({ id, midi, sampleRate, loops, time }) {
+async function startStream({ stream: id, midi, sampleRate, loops, time }) {
   stream = null;
   const song = new Song(needBank(), new Uint8Array(midi), { sampleRate, loops });
   await song.ready;

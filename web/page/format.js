@@ -12,7 +12,13 @@ export function isWave(item, entry) {
   return item.archive.kind !== 'mlk' && entry.bitsPerSample !== undefined;
 }
 
+// A MIDI entry the synthesizer can play: its facts came with the archive.
+export function isMidi(item, entry) {
+  return item.archive.kind === 'mlk' && entry.name !== null && entry.midi?.duration !== undefined;
+}
+
 export function formatText(item, entry) {
+  if (isMidi(item, entry)) return t('midiTracks', entry.midi.tracks);
   if (!isWave(item, entry)) return t('midi');
   const layout = entry.channels === 1 ? t('mono') : entry.channels === 2 ? t('stereo') : t('channels', entry.channels);
   return `${t('bits', entry.bitsPerSample)} ${layout} ${number(entry.sampleRate)} Hz`;
@@ -23,8 +29,12 @@ function byteRate(entry) {
 }
 
 export function durationText(item, entry) {
+  if (isMidi(item, entry)) return secondsText(entry.midi.duration);
   if (entry.name === null || !isWave(item, entry) || byteRate(entry) === 0) return t('none');
-  const seconds = entry.length / byteRate(entry);
+  return secondsText(entry.length / byteRate(entry));
+}
+
+export function secondsText(seconds) {
   if (seconds < 60) return `${seconds.toFixed(2)} s`;
   const minutes = Math.floor(seconds / 60);
   return `${minutes}:${(seconds - minutes * 60).toFixed(2).padStart(5, '0')}`;

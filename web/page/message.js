@@ -10,7 +10,17 @@ const EXPLANATIONS = {
   'ファイルが作成できません。': 'explainCannotCreate',
 };
 
+// What the page says of a MIDI entry or a sound bank it can't use.
+const MIDI_WORDS = { 'not-midi': 'midiNotMidi', 'cut-short': 'midiCutShort', empty: 'midiEmpty', damaged: 'midiDamaged', silent: 'midiSilent' };
+
+function pageMessage(text, explanation) {
+  return `<div class="message" role="alert"><span class="tool-text">${escapeHtml(text)}</span>
+    <p>${escapeHtml(explanation)}</p></div>`;
+}
+
 export function messageHtml(error) {
+  if (error?.name === 'MidiError') return pageMessage(t(MIDI_WORDS[error.code] ?? 'midiDamaged'), t('midiExplain'));
+  if (error?.name === 'BankError') return pageMessage(error.pageText ?? t('bankFailed'), t('bankExplain'));
   const text = String(error?.message ?? error);
   const known = EXPLANATIONS[text] ?? (error?.name === 'NotReadableError' ? 'explainUnreadable' : undefined);
   // The tool's own messages are Japanese; the browser's are in its own language.

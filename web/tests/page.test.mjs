@@ -99,7 +99,8 @@ test('archives of every layout, chosen and dropped, show their tables and save a
       assert.equal(row.length, c.records[i].length, `${what}: length`);
       assert.equal(row.start, c.records[i].start, `${what}: start`);
       assert.equal(row.selectable, name !== null, `${what}: selectable`);
-      assert.equal(row.playable, name !== null && rate !== undefined, `${what}: playable`);
+      // WAVE entries and every MIDI entry (one that can't be played says why).
+      assert.equal(row.playable, name !== null && (rate !== undefined || c.kind === 'mlk'), `${what}: playable`);
       if (rate === undefined) {
         assert.equal(row.cells[3], 'MIDI', `${what}: format`);
       } else {
