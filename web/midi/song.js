@@ -1,7 +1,7 @@
 // One MIDI file played by spessasynth_core through a sound bank, block by
 // block, as float samples: for the WAVE renderer and for live playback.
 import {
-  BasicMIDI, BasicSoundBank, SoundBankLoader, SpessaLog, SpessaSynthProcessor, SpessaSynthSequencer,
+  BasicMIDI, BasicSoundBank, InterpolationTypes, SoundBankLoader, SpessaLog, SpessaSynthProcessor, SpessaSynthSequencer,
 } from 'spessasynth_core';
 import { BankError } from './errors.js';
 import { MidiError, readMidi } from './smf.js';
@@ -45,6 +45,9 @@ export class Song {
     this.facts = facts;
     this.sampleRate = sampleRate;
     this.synth = new SpessaSynthProcessor(sampleRate, { eventsEnabled: false, effectsEnabled: true, maxBufferSize: BLOCK });
+    // Linear interpolation: a quarter less work than the default Hermite,
+    // which renders faster than twenty times real time on a desktop.
+    this.synth.setSystemParameter('interpolationType', InterpolationTypes.linear);
     this.synth.soundBankManager.addSoundBank(bank, 'main');
     let midi;
     try {
