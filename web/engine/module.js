@@ -5,6 +5,7 @@
 // The worker as one script (with fflate and the engine and its WebAssembly),
 // given as text by the build.
 import WORKER_SOURCE from 'wmdsplit:worker-source';
+import { OPERATIONS } from './operations.js';
 
 // A save reads its entries in several workers at once, which the browser
 // serves faster than one; no more of them than the machine has cores.
@@ -30,13 +31,15 @@ function takeWorker() {
 
 if (typeof Worker !== 'undefined') spare = startWorker();
 
-// One worker and the requests waiting on it.
+// One worker and the requests waiting on it; call.NAME(args, onProgress)
+// asks the worker for the operation of that name.
 class Channel {
   constructor() {
     this.worker = takeWorker();
     this.waiting = new Map();
     this.next = 1;
     this.memory = 0;
+    this.call = Object.fromEntries(OPERATIONS.map((op) => [op, (args, onProgress) => this.request(op, args, onProgress)]));
     this.worker.onmessage = ({ data }) => this.answer(data);
     this.worker.onerror = (event) => {
       event.preventDefault();
@@ -44,11 +47,11 @@ class Channel {
     };
   }
 
-  request(message, onProgress) {
+  request(op, args, onProgress) {
     const id = this.next++;
     return new Promise((resolve, reject) => {
       this.waiting.set(id, { resolve, reject, onProgress });
-      this.worker.postMessage({ ...message, id });
+      this.worker.postMessage({ id, op, args });
     });
   }
 
@@ -121,7 +124,7 @@ class Archive {
 
   // The file of one entry, as a Blob (audio/wav or audio/midi).
   async extract(index) {
-    return this.#live().request({ op: 'extract', index });
+    return this.#live().call.extract({ index });
   }
 
   // A ZIP of the files of every entry (or of the entries whose indexes are
@@ -136,11 +139,11 @@ class Archive {
     signal?.addEventListener('abort', cancel, { once: true });
     try {
       const [first] = channels;
-      const opened = channels.map((c) => c.request({ op: 'open', file: this.#file }));
+      const opened = channels.map((c) => c.call.open({ file: this.#file }));
       // A save that ends early leaves the other workers' opening unheard.
       opened.forEach((o) => o.catch(() => {}));
       await opened[0];
-      const plan = await first.request({ op: 'plan', indexes });
+      const plan = await first.call.plan({ indexes });
       const batches = batchesOf(plan);
       const progress = { done: 0, total: plan.indexes.length, bytes: 0, totalBytes: plan.totalBytes };
       onProgress?.({ ...progress });
@@ -155,13 +158,13 @@ class Archive {
         await opened[k];
         while (next < batches.length) {
           const batch = batches[next++];
-          const got = await channel.request({ op: 'files', indexes: batch.indexes }, onFile);
+          const got = await channel.call.files({ indexes: batch.indexes }, onFile);
           got.forEach((file, j) => { files[batch.first + j] = file; });
         }
       };
       await Promise.all(channels.map(work));
       const members = plan.indexes.map((index, k) => ({ name: this.entries[index].name, ...files[k] }));
-      const zip = await first.request({ op: 'zip', members });
+      const zip = await first.call.zip({ members });
       if (this.#channel) this.#channel.memory = Math.max(...channels.map((c) => c.memory));
       return zip;
     } finally {
@@ -198,7 +201,7 @@ export async function openArchive(file) {
   }
   const channel = new Channel();
   try {
-    const info = await channel.request({ op: 'open', file });
+    const info = await channel.call.open({ file });
     return new Archive(file, channel, info);
   } catch (error) {
     channel.stop(error);

@@ -4,6 +4,7 @@
 import { Zip } from 'fflate';
 // The engine as emscripten compiles it, given by the build.
 import createEngine from 'wmdsplit:engine';
+import { OPERATIONS } from './operations.js';
 
 // Each read of a File from a worker is a round trip to the browser, slow
 // beside the bytes it brings: the File is read in windows that start small
@@ -198,25 +199,31 @@ function zip(members) {
 
 let info = null;
 
-self.onmessage = async ({ data: m }) => {
-  const reply = (message) => postMessage({ id: m.id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
+// Each takes the request's arguments and a way to report progress, and
+// returns the result to answer with.
+const handlers = {
+  open({ file: chosen }) {
+    file = chosen;
+    held = { start: 0, bytes: new Uint8Array(0) };
+    info = open();
+    return info;
+  },
+  extract: ({ index }) => extract(info, index),
+  plan: ({ indexes }) => plan(info, indexes),
+  files: ({ indexes }, report) => files(info, indexes, report),
+  zip: ({ members }) => zip(members),
+};
+const operations = new Map(OPERATIONS.map((op) => [op, handlers[op]]));
+
+// Every request is answered, with its result or with an error: none waits
+// forever.
+self.onmessage = async ({ data: { id, op, args } }) => {
+  const reply = (message) => postMessage({ id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
   try {
+    const run = operations.get(op);
+    if (!run) throw new TypeError(`wmdsplit engine: no operation named ${JSON.stringify(op)}`);
     await ready;
-    if (m.op === 'open') {
-      file = m.file;
-      held = { start: 0, bytes: new Uint8Array(0) };
-      info = open();
-      reply({ result: info });
-    } else if (m.op === 'extract') {
-      reply({ result: extract(info, m.index) });
-    } else if (m.op === 'plan') {
-      reply({ result: plan(info, m.indexes) });
-    } else if (m.op === 'files') {
-      const report = (p) => postMessage({ id: m.id, progress: p });
-      reply({ result: files(info, m.indexes, report) });
-    } else if (m.op === 'zip') {
-      reply({ result: zip(m.members) });
-    }
+    reply({ result: run(args ?? {}, (progress) => postMessage({ id, progress })) });
   } catch (error) {
     reply({ error: { tool: error instanceof ToolFailure, name: error.name, message: error.message } });
   }

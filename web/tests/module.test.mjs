@@ -394,4 +394,42 @@ describe('the module', () => {
     }, 'BGM.WLK');
     assert.deepEqual(names, ['RangeError', 'RangeError', 'RangeError']);
   });
+
+  test('the worker answers an operation it does not know with an error', { timeout: 20000 }, async () => {
+    const probe = await chromium.browser.newPage();
+    try {
+      // The module's workers, caught as it starts them.
+      await probe.evaluateOnNewDocument(() => {
+        window.workers = [];
+        const Original = Worker;
+        window.Worker = class extends Original {
+          constructor(...args) {
+            super(...args);
+            window.workers.push(this);
+          }
+        };
+      });
+      await probe.goto(server.url);
+      await probe.waitForFunction(() => document.title === 'ready' && window.workers.length > 0);
+      const replies = await probe.evaluate(() => Promise.all(['unzip', 'constructor', undefined].map((op, k) => new Promise((resolve) => {
+        const worker = window.workers[0];
+        const id = 100 + k;
+        const listen = ({ data }) => {
+          if (data.id !== id) return;
+          worker.removeEventListener('message', listen);
+          resolve({ id: data.id, name: data.error?.name, message: data.error?.message, result: data.result });
+        };
+        worker.addEventListener('message', listen);
+        worker.postMessage({ id, op, args: {} });
+      }))));
+      assert.deepEqual(replies.map(({ id, name, result }) => ({ id, name, result })), [
+        { id: 100, name: 'TypeError', result: undefined },
+        { id: 101, name: 'TypeError', result: undefined },
+        { id: 102, name: 'TypeError', result: undefined },
+      ]);
+      assert.match(replies[0].message, /"unzip"/);
+    } finally {
+      await probe.close();
+    }
+  });
 });
