@@ -1,5 +1,5 @@
 // The archives the page tests open, with what the page must show for them.
-import { dat, mlk, pattern, plainWlk, signedWlk } from './support/archives.mjs';
+import { dat, mlk, pattern, plainWlk, signedWlk } from '../support/archives.mjs';
 
 export { dat, mlk, pattern, plainWlk, signedWlk };
 
