@@ -1,8 +1,6 @@
 // The archives the page tests open, with what the page must show for them.
 import { dat, mlk, pattern, plainWlk, signedWlk } from '../support/archives.mjs';
 
-export { dat, mlk, pattern, plainWlk, signedWlk };
-
 // A MIDI-looking entry: the bytes are copied out unchanged whatever they hold.
 function midi(length, seed) {
   const out = pattern(length, seed);
