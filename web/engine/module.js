@@ -92,8 +92,10 @@ function batchesOf({ indexes, sizes }) {
   return batches;
 }
 
-function toError({ tool, name, message }) {
-  if (tool) return new Error(message);
+// A failure of the tool's own is an Error with the tool's message and the
+// failure's code.
+function toError({ code, name, message }) {
+  if (code) return Object.assign(new Error(message), { code });
   if (name === 'RangeError') return new RangeError(message);
   const error = new Error(message);
   error.name = name;

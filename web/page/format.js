@@ -8,23 +8,17 @@ export function number(n) {
   return digits.length < 4 ? digits : digits.replace(/\B(?=(\d{3})+$)/g, ',');
 }
 
-export function isWave(item, entry) {
-  return item.archive.kind !== 'mlk' && entry.bitsPerSample !== undefined;
+// The format as the engine gives it: entry.wave, null for MIDI.
+export function formatText(entry) {
+  const wave = entry.wave;
+  if (!wave) return t('midi');
+  const layout = wave.channels === 1 ? t('mono') : wave.channels === 2 ? t('stereo') : t('channels', wave.channels);
+  return `${t('bits', wave.bitsPerSample)} ${layout} ${number(wave.sampleRate)} Hz`;
 }
 
-export function formatText(item, entry) {
-  if (!isWave(item, entry)) return t('midi');
-  const layout = entry.channels === 1 ? t('mono') : entry.channels === 2 ? t('stereo') : t('channels', entry.channels);
-  return `${t('bits', entry.bitsPerSample)} ${layout} ${number(entry.sampleRate)} Hz`;
-}
-
-function byteRate(entry) {
-  return entry.sampleRate * entry.channels * (entry.bitsPerSample / 8);
-}
-
-export function durationText(item, entry) {
-  if (entry.name === null || !isWave(item, entry) || byteRate(entry) === 0) return t('none');
-  const seconds = entry.length / byteRate(entry);
+export function durationText(entry) {
+  if (entry.name === null || !entry.wave || entry.wave.byteRate === 0) return t('none');
+  const seconds = entry.length / entry.wave.byteRate;
   if (seconds < 60) return `${seconds.toFixed(2)} s`;
   const minutes = Math.floor(seconds / 60);
   return `${minutes}:${(seconds - minutes * 60).toFixed(2).padStart(5, '0')}`;

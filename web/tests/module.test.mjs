@@ -222,6 +222,19 @@ describe('the module', () => {
     assert.deepEqual(outside, []);
   });
 
+  test("a refused archive's Error carries the failure's code beside the tool's message", async () => {
+    const refused = cases.filter((c) => c.failure);
+    const errors = await page.evaluate(async (names) => Promise.all(names.map(async (name) => {
+      try {
+        (await window.wmd.openArchive(window.chosen(name))).close();
+        return null;
+      } catch (error) {
+        return { code: error.code, message: error.message };
+      }
+    })), refused.map((c) => c.name));
+    assert.deepEqual(errors, refused.map((c) => ({ code: 'unknown-kind', message: c.failure })));
+  });
+
   test('cancelling extractAll rejects with an AbortError and stops the save', async () => {
     const r = await page.evaluate(async (name) => {
       const file = window.chosen(name);

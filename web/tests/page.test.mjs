@@ -356,6 +356,44 @@ test('a cancelled folder save leaves only complete files', async (t) => {
   await finish(session);
 });
 
+test('a failure is explained by its code, in the page\'s language', async () => {
+  const unknown = { name: 'NOTES.TXT', bytes: pattern(64, 40) };
+  // [browser language, start of the explanation of an unknown kind, of a file that can no longer be read]
+  const table = [
+    ['en-US', 'The kind of archive could not be told', 'The browser can no longer read the file'],
+    ['ja-JP', 'アーカイブの形式が判断できないか', 'ファイルを開いた後に変更・移動・削除されたため'],
+  ];
+  for (const [language, unknownKind, unreadable] of table) {
+    // Its entry lies beyond what opening it reads.
+    const changing = { name: 'CHANGING.DAT', bytes: dat([{ start: 5 << 20, length: 1000 }]).bytes };
+    const session = await openPage(browser, { language });
+    const { page } = session;
+    const [unknownFile, changingFile] = writeArchives(archiveDir, [unknown, changing]);
+    fs.truncateSync(changingFile, 6 << 20);
+    await choose(page, [unknownFile, changingFile]);
+    await panels(page, 2);
+    const refused = await panelNamed(page, unknown.name);
+    const shown = await readPanel(refused);
+    assert.ok(shown.explanation.startsWith(unknownKind), `${language}: "${shown.explanation}"`);
+    assert.equal(await refused.$eval('.message .tool-text', (el) => el.lang), 'ja', `${language}: the tool's message is Japanese`);
+
+    // The archive changes on disk once it is open: saving its entry fails.
+    fs.appendFileSync(changingFile, 'more');
+    const later = new Date(Date.now() + 60_000);
+    fs.utimesSync(changingFile, later, later);
+    const panel = await panelNamed(page, changing.name);
+    await press(await panel.$('tr[data-index="0"] [data-action="save"]'));
+    await page.waitForFunction((name) => [...document.querySelectorAll('section.archive')]
+      .find((p) => p.querySelector('h2').textContent === name)?.querySelector('.status .message'), { timeout: 20000 }, changing.name);
+    const failed = await panel.$eval('.status .message', (el) => ({
+      explanation: el.querySelector('p').textContent, lang: el.querySelector('.tool-text').lang,
+    }));
+    assert.ok(failed.explanation.startsWith(unreadable), `${language}: "${failed.explanation}"`);
+    assert.equal(failed.lang, '', `${language}: the browser's message is not the tool's`);
+    await finish(session);
+  }
+});
+
 test('the page speaks the browser\'s language and switches on request', async () => {
   // [browser language, page language, chooser label, switch label]
   const table = [
