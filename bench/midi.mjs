@@ -11,10 +11,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { mlk } from '../web/tests/support/archives.mjs';
-import { launchBrowser, startServer } from '../web/tests/support/browser.mjs';
-import { generalMidiSong } from '../web/tests/support/midi.mjs';
-import { mustExist, webBuild } from '../web/tests/support/tool.mjs';
+import { mlk } from '../web/support/archives.mjs';
+import { launchBrowser, serveModule } from '../web/support/browser.mjs';
+import { generalMidiSong } from '../web/support/midi.mjs';
+import { mustExist, webBuild } from '../web/support/tool.mjs';
 
 const [smoke = '0', runs = '3'] = process.argv.slice(2);
 const html = mustExist('the page', path.join(webBuild, 'wmdsplit.html'));
@@ -32,7 +32,7 @@ const archive = path.join(dir, 'MUSIC.MLK');
 fs.writeFileSync(archive, mlk([{ data: generalMidiSong(seconds) }, { data: generalMidiSong(30) }]).bytes);
 
 const chromium = await launchBrowser();
-const server = await startServer();
+const server = await serveModule();
 try {
   console.log(`MIDI: ${await chromium.browser.version()}, a ${seconds} s General MIDI file of 11 tracks, ${runs} runs each`);
   const size = fs.statSync(html).size;

@@ -8,6 +8,7 @@ import WORKER_SOURCE from 'wmdsplit:worker-source';
 // MIDI entries: their facts, playback and rendering to WAVE, and the sound
 // bank in use.
 import * as midi from '../midi/index.js';
+import { OPERATIONS } from './operations.js';
 
 export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
 
@@ -35,13 +36,15 @@ function takeWorker() {
 
 if (typeof Worker !== 'undefined') spare = startWorker();
 
-// One worker and the requests waiting on it.
+// One worker and the requests waiting on it; call.NAME(args, onProgress)
+// asks the worker for the operation of that name.
 class Channel {
   constructor() {
     this.worker = takeWorker();
     this.waiting = new Map();
     this.next = 1;
     this.memory = 0;
+    this.call = Object.fromEntries(OPERATIONS.map((op) => [op, (args, onProgress) => this.request(op, args, onProgress)]));
     this.worker.onmessage = ({ data }) => this.answer(data);
     this.worker.onerror = (event) => {
       event.preventDefault();
@@ -49,11 +52,11 @@ class Channel {
     };
   }
 
-  request(message, onProgress) {
+  request(op, args, onProgress) {
     const id = this.next++;
     return new Promise((resolve, reject) => {
       this.waiting.set(id, { resolve, reject, onProgress });
-      this.worker.postMessage({ ...message, id });
+      this.worker.postMessage({ id, op, args });
     });
   }
 
@@ -94,8 +97,10 @@ function batchesOf({ indexes, sizes }) {
   return batches;
 }
 
-function toError({ tool, name, message }) {
-  if (tool) return new Error(message);
+// A failure of the tool's own is an Error with the tool's message and the
+// failure's code.
+function toError({ code, name, message }) {
+  if (code) return Object.assign(new Error(message), { code });
   if (name === 'RangeError') return new RangeError(message);
   const error = new Error(message);
   error.name = name;
@@ -126,7 +131,7 @@ class Archive {
 
   // The file of one entry, as a Blob (audio/wav or audio/midi).
   async extract(index) {
-    return this.#live().request({ op: 'extract', index });
+    return this.#live().call.extract({ index });
   }
 
   // A ZIP of the files of every entry (or of the entries whose indexes are
@@ -141,11 +146,11 @@ class Archive {
     signal?.addEventListener('abort', cancel, { once: true });
     try {
       const [first] = channels;
-      const opened = channels.map((c) => c.request({ op: 'open', file: this.#file }));
+      const opened = channels.map((c) => c.call.open({ file: this.#file }));
       // A save that ends early leaves the other workers' opening unheard.
       opened.forEach((o) => o.catch(() => {}));
       await opened[0];
-      const plan = await first.request({ op: 'plan', indexes });
+      const plan = await first.call.plan({ indexes });
       const batches = batchesOf(plan);
       const progress = { done: 0, total: plan.indexes.length, bytes: 0, totalBytes: plan.totalBytes };
       onProgress?.({ ...progress });
@@ -160,13 +165,13 @@ class Archive {
         await opened[k];
         while (next < batches.length) {
           const batch = batches[next++];
-          const got = await channel.request({ op: 'files', indexes: batch.indexes }, onFile);
+          const got = await channel.call.files({ indexes: batch.indexes }, onFile);
           got.forEach((file, j) => { files[batch.first + j] = file; });
         }
       };
       await Promise.all(channels.map(work));
       const members = plan.indexes.map((index, k) => ({ name: this.entries[index].name, ...files[k] }));
-      const zip = await first.request({ op: 'zip', members });
+      const zip = await first.call.zip({ members });
       if (this.#channel) this.#channel.memory = Math.max(...channels.map((c) => c.memory));
       return zip;
     } finally {
@@ -197,7 +202,7 @@ class Archive {
   async renderAll({ indexes, sampleRate, loops, signal, onProgress } = {}) {
     const members = await midi.renderEntries(this, { indexes, sampleRate, loops, signal, onProgress });
     signal?.throwIfAborted();
-    return this.#live().request({ op: 'zip', members });
+    return this.#live().call.zip({ members });
   }
 
   // A playback of a MIDI entry, shaped like a media element, not started.
@@ -225,7 +230,7 @@ export async function openArchive(file) {
   }
   const channel = new Channel();
   try {
-    const info = await channel.request({ op: 'open', file });
+    const info = await channel.call.open({ file });
     const archive = new Archive(file, channel, info);
     await midi.addMidiFacts(archive);
     return archive;

@@ -8,30 +8,24 @@ export function number(n) {
   return digits.length < 4 ? digits : digits.replace(/\B(?=(\d{3})+$)/g, ',');
 }
 
-export function isWave(item, entry) {
-  return item.archive.kind !== 'mlk' && entry.bitsPerSample !== undefined;
+// The format as the engine gives it: entry.wave, null for MIDI.
+export function formatText(entry) {
+  if (isMidi(entry)) return t('midiTracks', entry.midi.tracks);
+  const wave = entry.wave;
+  if (!wave) return t('midi');
+  const layout = wave.channels === 1 ? t('mono') : wave.channels === 2 ? t('stereo') : t('channels', wave.channels);
+  return `${t('bits', wave.bitsPerSample)} ${layout} ${number(wave.sampleRate)} Hz`;
 }
 
 // A MIDI entry the synthesizer can play: its facts came with the archive.
-export function isMidi(item, entry) {
-  return item.archive.kind === 'mlk' && entry.name !== null && entry.midi?.duration !== undefined;
+export function isMidi(entry) {
+  return entry.name !== null && entry.midi?.duration !== undefined;
 }
 
-export function formatText(item, entry) {
-  if (isMidi(item, entry)) return t('midiTracks', entry.midi.tracks);
-  if (!isWave(item, entry)) return t('midi');
-  const layout = entry.channels === 1 ? t('mono') : entry.channels === 2 ? t('stereo') : t('channels', entry.channels);
-  return `${t('bits', entry.bitsPerSample)} ${layout} ${number(entry.sampleRate)} Hz`;
-}
-
-function byteRate(entry) {
-  return entry.sampleRate * entry.channels * (entry.bitsPerSample / 8);
-}
-
-export function durationText(item, entry) {
-  if (isMidi(item, entry)) return secondsText(entry.midi.duration);
-  if (entry.name === null || !isWave(item, entry) || byteRate(entry) === 0) return t('none');
-  return secondsText(entry.length / byteRate(entry));
+export function durationText(entry) {
+  if (isMidi(entry)) return secondsText(entry.midi.duration);
+  if (entry.name === null || !entry.wave || entry.wave.byteRate === 0) return t('none');
+  return secondsText(entry.length / entry.wave.byteRate);
 }
 
 export function secondsText(seconds) {

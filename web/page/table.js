@@ -1,7 +1,7 @@
 // An archive's table of entries: one row per directory record, and the
 // boxes that select rows for a save.
 import { escapeHtml } from './dom.js';
-import { durationText, formatText, isMidi, isWave, number } from './format.js';
+import { durationText, formatText, isMidi, number } from './format.js';
 import { isPlaying } from './player.js';
 import { t, words as currentWords } from './words.js';
 
@@ -55,16 +55,16 @@ function rowHtml(item, entry, words) {
     html += `<td role="cell"><input type="checkbox" data-select="${i}" aria-label="${escapeHtml(words.select(entry.name))}"${
       item.selected.has(i) ? ' checked' : ''}></td><td role="cell">${i}</td><th scope="row" role="rowheader">${escapeHtml(entry.name)}</th>`;
   }
-  const wave = isWave(item, entry);
+  const { wave } = entry;
   const music = item.archive.kind === 'mlk';
-  const key = wave ? `${entry.bitsPerSample}/${entry.channels}/${entry.sampleRate}` : isMidi(item, entry) ? `midi/${entry.midi.tracks}` : '';
+  const key = wave ? `${wave.bitsPerSample}/${wave.channels}/${wave.sampleRate}` : isMidi(entry) ? `midi/${entry.midi.tracks}` : '';
   let format = words.formats.get(key);
   if (format === undefined) {
-    format = escapeHtml(formatText(item, entry));
+    format = escapeHtml(formatText(entry));
     words.formats.set(key, format);
   }
   html += `<td role="cell">${format}</td><td role="cell">${number(entry.length)}</td><td role="cell">${
-    escapeHtml(durationText(item, entry))}</td><td role="cell">${number(entry.start)}</td><td role="cell">`;
+    escapeHtml(durationText(entry))}</td><td role="cell">${number(entry.start)}</td><td role="cell">`;
   if (entry.name !== null) {
     // Every MIDI entry gets Play and WAVE; one that can't be played says why.
     if (wave || music) {

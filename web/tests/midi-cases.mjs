@@ -1,7 +1,7 @@
 // MIDI files and an MLK archive of them for the tests, with what each must
 // give: durations worked out by hand from the tempo maps.
-import { mlk, pattern } from './support/archives.mjs';
-import { controller, note, program, smf, tempo, track, trackName } from './support/midi.mjs';
+import { mlk, pattern } from '../support/archives.mjs';
+import { controller, note, program, smf, tempo, track, trackName } from '../support/midi.mjs';
 
 const q = 480;
 

@@ -7,9 +7,9 @@ import { after, before, describe, test } from 'node:test';
 import { unzipSync } from 'fflate';
 
 import { LOOP_SONG, PLAIN_SONG, SONG_FACTS, songArchive } from './midi-cases.mjs';
-import { launchBrowser, startServer } from './support/browser.mjs';
-import { squareWaveBank } from './support/soundfont.mjs';
-import { note, program, smf, track } from './support/midi.mjs';
+import { launchBrowser, serveModule } from '../support/browser.mjs';
+import { squareWaveBank } from '../support/soundfont.mjs';
+import { note, program, smf, track } from '../support/midi.mjs';
 
 let chromium;
 let server;
@@ -60,7 +60,7 @@ const render = (index, options = {}) => inPage(async (wmd, a, index, options) =>
   .then((b64) => Buffer.from(b64, 'base64'));
 
 before(async () => {
-  server = await startServer();
+  server = await serveModule();
   chromium = await launchBrowser();
   page = await chromium.browser.newPage();
   page.on('pageerror', (e) => errors.push(e));
@@ -162,7 +162,7 @@ describe('sound banks', () => {
   // One long A (441 Hz in the square-wave bank) on the piano.
   const tone = { name: 'TONE.MLK', bytes: null };
   before(async () => {
-    const { mlk } = await import('./support/archives.mjs');
+    const { mlk } = await import('../support/archives.mjs');
     tone.bytes = mlk([{ data: smf([track([program(0, 0, 0), ...note(0, 960, 0, 69, 110)])]) }]).bytes;
   });
 

@@ -9,8 +9,9 @@ import path from 'node:path';
 import { unzipSync } from 'fflate';
 
 import { LOOP_SONG, PLAIN_SONG, songArchive } from './midi-cases.mjs';
-import { launchBrowser, openPage, panels, readPanel, scratch } from './page-harness.mjs';
-import { squareWaveBank } from './support/soundfont.mjs';
+import { launchBrowser } from '../support/browser.mjs';
+import { openPage, panels, readPanel, scratch } from '../support/page.mjs';
+import { squareWaveBank } from '../support/soundfont.mjs';
 
 let browser;
 let closeBrowser;

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { MidiError, readMidi } from '../midi/smf.js';
-import { controller, note, smf, tempo, track, vlq } from './support/midi.mjs';
+import { controller, note, smf, tempo, track, vlq } from '../support/midi.mjs';
 
 const q = 96;
 const header = (format, tracks, division) => [0x4d, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, format, 0, tracks, division >> 8, division & 0xff];
