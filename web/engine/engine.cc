@@ -58,6 +58,8 @@ class BrowserPlatform : public Platform {
   Console& console() override { return console_; }
   // A File's name is a bare name: nothing in it separates components.
   PathRules path_rules() const override { return {false, false}; }
+  // A File's name is never opened as a path.
+  size_t path_max() const override { return 0; }
   std::unique_ptr<ArchiveFile> open_archive(const std::string&) override { return nullptr; }
   std::unique_ptr<OutputFile> create_output(const std::string&) override { return nullptr; }
   void remove_file(const std::string&) override {}
