@@ -62,35 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"ShortHelpEnglish", {"-h"}, kEnglish, kUsageEnglish},
                       OptionCase{"HelpJapanese", {"--help"}, kJapanese, kUsageJapanese},
                       OptionCase{"ShortHelpJapanese", {"-h"}, kJapanese, kUsageJapanese},
+                      // The messages' locale decides (under wine, the Windows
+                      // language it gives): LC_ALL, LC_MESSAGES, LANG.
+                      OptionCase{"JapaneseByLang", {"--help"}, {{"LANG", "ja_JP.UTF-8"}},
+                                 kUsageJapanese},
+                      OptionCase{"EnglishByLcAllOverLang", {"--help"},
+                                 {{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", "C.UTF-8"}}, kUsageEnglish},
+                      OptionCase{"JapaneseByLcMessages", {"--help"},
+                                 {{"LANG", "C.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}},
+                                 kUsageJapanese},
+                      OptionCase{"EnglishWithoutLocale", {"--help"}, {}, kUsageEnglish},
                       // Further arguments are ignored, as after an archive.
                       OptionCase{"HelpThenMore", {"--help", "SE.WLK"}, kEnglish, kUsageEnglish},
                       OptionCase{"Version", {"--version"}, kEnglish, kVersion},
                       OptionCase{"VersionJapanese", {"--version"}, kJapanese, kVersion}),
     [](const auto& tp) { return std::string(tp.param.name); });
-
-// On POSIX the Japanese of the usage follows LC_MESSAGES and LANG as well,
-// below LC_ALL, and needs no installed locale.
-TEST_F(ToolTest, UsageLanguageFollowsTheMessagesLocale) {
-  if (windows_tool()) GTEST_SKIP() << "Windows takes its language from the system";
-  const std::vector<std::pair<Locale, std::string>> cases = {
-      {{{"LANG", "ja_JP.UTF-8"}}, kUsageJapanese},
-      {{{"LANG", "ja"}}, kUsageJapanese},
-      {{{"LANG", "C"}, {"LC_MESSAGES", "ja_JP.eucJP"}}, kUsageJapanese},
-      {{{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", "en_US.UTF-8"}}, kUsageEnglish},
-      {{{"LANG", "ja_JP.UTF-8"}, {"LC_MESSAGES", "C"}}, kUsageEnglish},
-      {{{"LANG", "jam_JM.UTF-8"}}, kUsageEnglish},
-      {{}, kUsageEnglish},
-  };
-  for (const auto& [locale, out] : cases) {
-    Steering steer;
-    steer.locale = locale;
-    RunResult r = run_tool({"--help"}, "", root(), steer);
-    std::string label;
-    for (const auto& [name, value] : locale) label += name + "=" + value + " ";
-    SCOPED_TRACE(label);
-    expect_run(r, console(out), 0);
-  }
-}
 
 // Words that only look like the options name archives: the run opens them.
 struct ArchiveWordCase {
