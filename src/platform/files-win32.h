@@ -6,7 +6,7 @@
 #include "platform/buffered_output.h"
 #include "platform/long_paths-win32.h"
 #include "platform/names-win32.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace wmd {
 
