@@ -21,6 +21,7 @@ set(WMDSPLIT_CORE_SOURCES
 set(WMDSPLIT_CONSOLE_SOURCES
   src/platform/console_pause.cc
   src/platform/locale_names.cc
+  src/platform/long_path_form.cc
   src/platform/whole_characters.cc
   src/run/console_input.cc
   src/run/options.cc

@@ -3,6 +3,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "platform/long_path_form.h"
+
 namespace wmd {
 
 namespace {
@@ -13,12 +15,6 @@ bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 // share ("\\server\...").
 bool is_anchored(const std::wstring& name) {
   return (name.size() >= 2 && name[1] == L':') || (!name.empty() && is_separator(name[0]));
-}
-
-std::wstring with_prefix(const std::wstring& full) {
-  if (full.rfind(L"\\\\?\\", 0) == 0) return full;
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
 }
 
 }  // namespace
@@ -38,14 +34,14 @@ std::wstring LongPaths::full_path(const std::wstring& name) const {
 std::wstring LongPaths::system_form(const std::wstring& name) const {
   if (name.empty() || name.rfind(L"\\\\?\\", 0) == 0) return name;
   const std::wstring full = full_path(name);
-  if (full.size() < MAX_PATH && current_.empty()) return name;
-  return full.size() < MAX_PATH ? full : with_prefix(full);
+  if (full.size() <= kMaxPathChars && current_.empty()) return name;
+  return full.size() <= kMaxPathChars ? full : extended_length_form(full);
 }
 
 bool LongPaths::keep_directory(const std::wstring& dir) {
   const std::wstring full = full_path(dir);
-  if (full.size() < MAX_PATH) return false;
-  const DWORD attributes = GetFileAttributesW(with_prefix(full).c_str());
+  if (full.size() <= kMaxPathChars) return false;
+  const DWORD attributes = GetFileAttributesW(extended_length_form(full).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;
   current_ = full;

@@ -343,33 +343,29 @@ INSTANTIATE_TEST_SUITE_P(
                       "{d}\\音楽ó.DAT", 2, Kind::dat, "", "音"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
-// The 99-byte limit counts the path's code page 932 bytes: "Y:\" and 46
-// "音" and ".WLK" are 99 of them (141 in UTF-8), and one more byte is too
-// many.
-TEST_F(DriveTest, PathLimitCountsShiftJisBytes) {
-  std::string name;
-  for (int i = 0; i < 46; ++i) name += "音";
-  for (const std::string& extra : {std::string(), std::string("a")}) {
-    SCOPED_TRACE("extra: \"" + extra + "\"");
-    const std::string file = name + extra + ".WLK";
-    Archive a = make_wlk(some_entries(2, 81));
-    put(file, a.bytes);
-    Tree before = snapshot(root());
+// A path of Japanese names beyond MAX_PATH in characters (and far beyond
+// the 99 bytes of DOS: over 500 in code page 932): the archive is found,
+// the files land beside it, and the base name is cut as ever, to the first
+// five bytes, "音音" and half of the third, which is dropped.
+TEST_F(DriveTest, LongJapanesePathIsSplitBesideTheArchive) {
+  const std::string sixty = [] {
+    std::string s;
+    for (int i = 0; i < 60; ++i) s += "音";
+    return s;
+  }();
+  const std::string dir = sixty + "/" + sixty + "/" + sixty + "/" + sixty;
+  const std::string file = sixty.substr(0, 3 * 20) + ".WLK";
+  Archive a = make_wlk(some_entries(2, 81));
+  put(dir + "/" + file, a.bytes);
+  Tree before = snapshot(root());
+  std::string path = drive() + "\\" + dir + "\\" + file;
+  for (char& c : path)
+    if (c == '/') c = '\\';
 
-    RunResult r = run_args({drive() + "\\" + file}, outside());
+  RunResult r = run_args({path}, outside());
 
-    if (extra.empty()) {
-      // Several entries and a long name: the first five bytes, "音音" and
-      // half of the third, which is dropped.
-      Split s = expected_split(a, Kind::wlk, "音音");
-      expect_outcome(r, dialogue(a, Kind::wlk, s), 0, with(before, s.files));
-    } else {
-      expect_outcome(r, banner() + text::not_found(), 255, before);
-    }
-    fs::remove(root() / file);
-    for (const auto& entry : fs::directory_iterator(root()))
-      if (entry.path().extension() == ".wav") fs::remove(entry.path());
-  }
+  Split s = expected_split(a, Kind::wlk, "音音", dir + "/");
+  expect_outcome(r, dialogue(a, Kind::wlk, s), 0, with(before, s.files));
 }
 
 // Redirected, standard input stays bytes: Shift JIS typed as on a Japanese
