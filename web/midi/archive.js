@@ -24,6 +24,8 @@ configureSynth({
 });
 
 export const SAMPLE_RATE = 44100;
+const WAVE_LIMIT = 2 ** 32 - 1;
+const TAIL_SECONDS = 4;
 
 function midiEntry(archive, index) {
   const entry = archive.entries[index];
@@ -75,7 +77,10 @@ export async function renderEntry(archive, index, options = {}) {
   const settings = renderOptions(options);
   options.signal?.throwIfAborted();
   const bytes = await entryBytes(archive, index);
-  readMidi(bytes);
+  const { duration, loopStart } = readMidi(bytes);
+  // A WAVE file's sizes end at 4 GiB: the music, its loops and the longest tail.
+  const seconds = duration + settings.loops * (duration - (loopStart ?? 0)) + TAIL_SECONDS;
+  if (seconds * settings.sampleRate * 4 + 44 > WAVE_LIMIT) throw new RangeError('the WAVE would be larger than 4 GiB; ask for fewer loops');
   return renderMidi(bytes, { ...settings, signal: options.signal, onProgress: options.onProgress });
 }
 

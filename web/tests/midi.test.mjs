@@ -9,7 +9,7 @@ import { unzipSync } from 'fflate';
 import { LOOP_SONG, PLAIN_SONG, SONG_FACTS, songArchive } from './midi-cases.mjs';
 import { launchBrowser, serveModule } from '../support/browser.mjs';
 import { squareWaveBank } from '../support/soundfont.mjs';
-import { note, program, smf, track } from '../support/midi.mjs';
+import { controller, note, program, smf, track } from '../support/midi.mjs';
 
 let chromium;
 let server;
@@ -155,6 +155,19 @@ describe('MIDI entries', () => {
       a.render(0, { sampleRate: 1000 }), a.render(0, { loops: -1 }), a.render(99),
     ].map((p) => p.then(() => 'accepted', (e) => e.name))));
     assert.deepEqual(got, ['RangeError', 'RangeError', 'RangeError']);
+  });
+
+  test('a WAVE file that would pass 4 GiB is refused before any work', async () => {
+    // One note, then an hour of rest ended by a controller event: played
+    // twice at 192 kHz that is 5.5 GB of samples.
+    const { mlk } = await import('../support/archives.mjs');
+    const hour = smf([track([program(0, 0, 0), ...note(0, 480, 0, 60), controller(7200 * 480, 0, 7, 100)])]);
+    const got = await inPage(async (wmd, a) => [
+      await a.render(0, { sampleRate: 192000, loops: 1 }).then(() => 'accepted', (e) => `${e.name} ${e.message}`),
+      a.entries[0].midi.duration,
+    ], [], { name: 'HOUR.MLK', bytes: mlk([{ data: hour }]).bytes });
+    assert.match(got[0], /^RangeError .*4 GiB/);
+    assert.equal(got[1], 3600);
   });
 });
 
