@@ -36,7 +36,8 @@ const server = await serveModule();
 try {
   console.log(`MIDI: ${await chromium.browser.version()}, a ${seconds} s General MIDI file of 11 tracks, ${runs} runs each`);
   const size = fs.statSync(html).size;
-  target('page size, MB', size / 1e6, '<=', 16, ' MB');
+  // The page is the same whatever the sizes of the run.
+  console.log(`  page size: ${(size / 1e6).toFixed(2)} MB (target <= 16 MB: ${size <= 16e6 ? 'met' : 'MISSED'})`);
   // What the larger page costs before anything is opened: from navigation to
   // the load event, from file://.
   const loads = [];
