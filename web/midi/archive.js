@@ -34,8 +34,17 @@ function midiEntry(archive, index) {
   return entry;
 }
 
+// MIDI files are small; an entry that claims more (one reaching far past the
+// archive's end, say) is never read whole.
+const MIDI_LIMIT = 64 << 20;
+
 async function entryBytes(archive, index) {
   const blob = await archive.extract(index);
+  if (blob.size > MIDI_LIMIT) {
+    const head = new Uint8Array(await blob.slice(0, 4).arrayBuffer());
+    const midi = String.fromCharCode(...head) === 'MThd';
+    throw new MidiError(midi ? 'too-large' : 'not-midi', `${blob.size} bytes`);
+  }
   return new Uint8Array(await blob.arrayBuffer());
 }
 

@@ -3,7 +3,8 @@
 // event, where the music ends), and its loop point (controller 111).
 
 export class MidiError extends Error {
-  // code: 'empty', 'not-midi', 'cut-short', 'damaged' or 'silent'.
+  // code: 'empty', 'not-midi', 'cut-short', 'damaged', 'silent' or
+  // 'too-large'.
   constructor(code, detail) {
     super(`MIDI entry unusable (${code}): ${detail}`);
     this.name = 'MidiError';

@@ -11,7 +11,9 @@ const EXPLANATIONS = {
 };
 
 // What the page says of a MIDI entry or a sound bank it can't use.
-const MIDI_WORDS = { 'not-midi': 'midiNotMidi', 'cut-short': 'midiCutShort', empty: 'midiEmpty', damaged: 'midiDamaged', silent: 'midiSilent' };
+const MIDI_WORDS = {
+  'not-midi': 'midiNotMidi', 'cut-short': 'midiCutShort', empty: 'midiEmpty', damaged: 'midiDamaged', silent: 'midiSilent', 'too-large': 'midiTooLarge',
+};
 
 function pageMessage(text, explanation) {
   return `<div class="message" role="alert"><span class="tool-text">${escapeHtml(text)}</span>

@@ -150,6 +150,20 @@ describe('MIDI entries', () => {
     assert.deepEqual(got, ['true not-midi', 'true not-midi', 'true cut-short', 'true cut-short', 'true empty', 'true empty']);
   });
 
+  test('entries that claim far more than the archive holds open without being read whole', async () => {
+    const { mlk } = await import('../support/archives.mjs');
+    // Both reach nearly 4 GiB past the end; one starts with a MIDI header.
+    const head = mlk([{ start: 0, length: 0xfffffff0 }, { start: 100, length: 0xfffffff0 }]).bytes;
+    const bytes = new Uint8Array(200);
+    bytes.set(head);
+    bytes.set([0x4d, 0x54, 0x68, 0x64], 100);
+    const got = await inPage(async (wmd, a) => [
+      a.entries.map((e) => e.midi),
+      await a.render(1).then(() => 'accepted', (e) => `${e.name} ${e.code}`),
+    ], [], { name: 'CLAIMS.MLK', bytes });
+    assert.deepEqual(got, [[{ error: 'not-midi' }, { error: 'too-large' }], 'MidiError too-large']);
+  });
+
   test('bad options are refused before any work', async () => {
     const got = await inPage(async (wmd, a) => Promise.all([
       a.render(0, { sampleRate: 1000 }), a.render(0, { loops: -1 }), a.render(99),
