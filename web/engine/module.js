@@ -232,7 +232,7 @@ export async function openArchive(file) {
   try {
     const info = await channel.call.open({ file });
     const archive = new Archive(file, channel, info);
-    await midi.addMidiFacts(archive);
+    if (info.kind === 'mlk') midi.addMidiFacts(archive, await channel.call.midi());
     return archive;
   } catch (error) {
     channel.stop(error);

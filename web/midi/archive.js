@@ -3,7 +3,7 @@
 // `archive` is the module's Archive: its kind, entries and extract().
 import { bankBase64, bankInfo, workerSource } from 'wmdsplit:midi-assets';
 import { MidiPlayback } from './playback.js';
-import { MidiError, readMidi } from './smf.js';
+import { MIDI_LIMIT, MidiError, readMidi } from './smf.js';
 import { configureSynth, renderMidi } from './synth-client.js';
 
 let builtInBlob = null;
@@ -34,10 +34,6 @@ function midiEntry(archive, index) {
   return entry;
 }
 
-// MIDI files are small; an entry that claims more (one reaching far past the
-// archive's end, say) is never read whole.
-const MIDI_LIMIT = 64 << 20;
-
 async function entryBytes(archive, index) {
   const blob = await archive.extract(index);
   if (blob.size > MIDI_LIMIT) {
@@ -49,19 +45,10 @@ async function entryBytes(archive, index) {
 }
 
 // Adds `midi` to every entry of an MLK archive: { tracks, duration,
-// loopStart } or { error } (a MidiError's code).
-export async function addMidiFacts(archive) {
-  if (archive.kind !== 'mlk') return;
-  await Promise.all(archive.entries.map(async (entry) => {
-    if (entry.name === null) return;
-    try {
-      const { tracks, duration, loopStart } = readMidi(await entryBytes(archive, entry.index));
-      entry.midi = { tracks, duration, loopStart };
-    } catch (error) {
-      if (!(error instanceof MidiError)) throw error;
-      entry.midi = { error: error.code };
-    }
-  }));
+// loopStart } or { error } (a MidiError's code), as the engine's worker
+// read them (`facts`, one for each entry that gets a file).
+export function addMidiFacts(archive, facts) {
+  for (const entry of archive.entries) if (facts[entry.index]) entry.midi = facts[entry.index];
 }
 
 // A MidiPlayback of one entry, not started; a file that can't be played
