@@ -80,18 +80,49 @@ export async function renderEntry(archive, index, options = {}) {
   return renderMidi(bytes, { ...settings, signal: options.signal, onProgress: options.onProgress });
 }
 
-// The WAVE files of some entries (all by default), in the order given,
-// each named as its .mid file with .wav; progress over them all.
+// Files rendered at once for a ZIP, each in a worker of its own: no more
+// than the machine has cores to spare.
+const RENDER_WORKERS = Math.max(1, Math.min(4, (globalThis.navigator?.hardwareConcurrency ?? 2) - 1));
+
+// The WAVE files of some entries (by default every one that can be
+// played), in the order given, each named as its .mid file with .wav;
+// progress over them all.
 export async function renderEntries(archive, { indexes, onProgress, signal, ...options } = {}) {
-  const list = (indexes ?? archive.entries.map((e) => e.index)).map((i) => midiEntry(archive, i));
+  const all = () => archive.entries.filter((e) => e.name !== null && e.midi?.duration !== undefined).map((e) => e.index);
+  const list = (indexes ?? all()).map((i) => midiEntry(archive, i));
   renderOptions(options);
   const files = [];
-  for (const [k, entry] of list.entries()) {
-    const report = (p) => onProgress?.({ done: k, total: list.length, fraction: (k + p.fraction) / list.length, name: entry.name });
-    report({ fraction: 0 });
-    const { blob, crc } = await renderEntry(archive, entry.index, { ...options, signal, onProgress: report });
-    files.push({ name: entry.name.replace(/\.mid$/i, '.wav'), blob, crc });
+  const shares = list.map(() => 0);
+  let done = 0;
+  const report = () => onProgress?.({ done, total: list.length, fraction: shares.reduce((a, b) => a + b, 0) / Math.max(1, list.length) });
+  report();
+  // One failure (or a cancel) stops the others at once.
+  const failed = new AbortController();
+  const stop = () => failed.abort(signal.reason);
+  signal?.addEventListener('abort', stop, { once: true });
+  let next = 0;
+  const work = async () => {
+    while (next < list.length) {
+      const k = next++;
+      const entry = list[k];
+      const onPart = (p) => {
+        shares[k] = p.fraction;
+        report();
+      };
+      const { blob, crc } = await renderEntry(archive, entry.index, { ...options, signal: failed.signal, onProgress: onPart });
+      files[k] = { name: entry.name.replace(/\.mid$/i, '.wav'), blob, crc };
+      shares[k] = 1;
+      done++;
+      report();
+    }
+  };
+  try {
+    await Promise.all(Array.from({ length: Math.min(RENDER_WORKERS, list.length) }, () => work().catch((error) => {
+      failed.abort(error);
+      throw error;
+    })));
+  } finally {
+    signal?.removeEventListener('abort', stop);
   }
-  onProgress?.({ done: list.length, total: list.length, fraction: 1 });
   return files;
 }

@@ -135,6 +135,14 @@ describe('MIDI entries', () => {
     assert.deepEqual(Object.keys(members), ['SONG001.wav', 'SONG000.wav']);
     assert.equal(sha(members['SONG000.wav']), sha(await render(0)));
     assert.equal(sha(members['SONG001.wav']), sha(await render(1)));
+    // All: the entries that play; a damaged one asked for by name fails the ZIP.
+    const [names, refused] = await inPage(async (wmd, a) => {
+      const zip = await a.renderAll();
+      const failed = await a.renderAll({ indexes: [0, 2] }).then(() => 'accepted', (e) => `${e.name} ${e.code}`);
+      return [await window.base64(zip), failed];
+    });
+    assert.deepEqual(Object.keys(unzipSync(new Uint8Array(Buffer.from(names, 'base64')))), ['SONG000.wav', 'SONG001.wav']);
+    assert.equal(refused, 'MidiError not-midi');
   });
 
   test('damaged entries are refused with a MidiError of their own, play as well as render', async () => {
