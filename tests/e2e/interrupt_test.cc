@@ -36,6 +36,7 @@ struct InterruptCase {
 
 void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
+// Runs only on posix (Sigterm, Sighup): Windows has no such events.
 class Interrupted : public ToolTest, public ::testing::WithParamInterface<InterruptCase> {};
 
 bool no_windows_event(int signal) { return windows_tool() && signal != SIGINT; }
@@ -116,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Stopped at a prompt, with no output file open: the run simply ends by the
 // signal, and an earlier file of the same name is left alone.
+// Runs only on posix: wine gives Ctrl-C at a prompt to nothing.
 class InterruptedAtPrompt : public ToolTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InterruptedAtPrompt, EndsBySignalAndTouchesNoFile) {

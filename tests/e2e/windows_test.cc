@@ -61,6 +61,7 @@ std::string lower_first(std::string s) {
   return s;
 }
 
+// Runs only on windows: Windows paths, on a drive mapped in wine's prefix.
 class DriveTest : public ToolTest {
  protected:
   void SetUp() override {
