@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,6 +48,11 @@ struct Steering {
   // (checked every millisecond).
   int signal = 0;
   std::function<bool(const std::string& out)> when;
+  // A signal the tool starts with ignored, as under nohup or in a
+  // background job.
+  int ignored = 0;
+  // Called with the tool's process id once it has started.
+  std::function<void(pid_t)> started;
 };
 
 // Runs the command under test with `args` after its own words, in working
