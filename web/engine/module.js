@@ -5,7 +5,12 @@
 // The worker as one script (with fflate and the engine and its WebAssembly),
 // given as text by the build.
 import WORKER_SOURCE from 'wmdsplit:worker-source';
+// MIDI entries: their facts, playback and rendering to WAVE, and the sound
+// bank in use.
+import * as midi from '../midi/index.js';
 import { OPERATIONS } from './operations.js';
+
+export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
 
 // A save reads its entries in several workers at once, which the browser
 // serves faster than one; no more of them than the machine has cores.
@@ -183,6 +188,28 @@ class Archive {
     return Math.max(1, Math.min(SAVE_WORKERS, Math.ceil(bytes / BATCH_BYTES)));
   }
 
+  // The WAVE file (a Blob) of a MIDI entry as the built-in or the user's
+  // sound bank plays it: 44.1 kHz 16-bit stereo unless sampleRate says
+  // otherwise, the loop played `loops` more times, then the release tail.
+  // Rejects with a MidiError when the entry is no playable MIDI file.
+  async render(index, { sampleRate, loops, signal, onProgress } = {}) {
+    const { blob } = await midi.renderEntry(this, index, { sampleRate, loops, signal, onProgress });
+    return blob;
+  }
+
+  // A ZIP of the WAVE files of every MIDI entry (or of those given), named
+  // as their .mid files with .wav.
+  async renderAll({ indexes, sampleRate, loops, signal, onProgress } = {}) {
+    const members = await midi.renderEntries(this, { indexes, sampleRate, loops, signal, onProgress });
+    signal?.throwIfAborted();
+    return this.#live().call.zip({ members });
+  }
+
+  // A playback of a MIDI entry, shaped like a media element, not started.
+  async play(index, { loop } = {}) {
+    return midi.playEntry(this, index, { loop });
+  }
+
   // Ends the archive's worker; later requests fail.
   close() {
     this.#channel?.stop(new Error('wmdsplit archive closed'));
@@ -204,7 +231,9 @@ export async function openArchive(file) {
   const channel = new Channel();
   try {
     const info = await channel.call.open({ file });
-    return new Archive(file, channel, info);
+    const archive = new Archive(file, channel, info);
+    await midi.addMidiFacts(archive);
+    return archive;
   } catch (error) {
     channel.stop(error);
     throw error;

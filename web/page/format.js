@@ -10,15 +10,25 @@ export function number(n) {
 
 // The format as the engine gives it: entry.wave, null for MIDI.
 export function formatText(entry) {
+  if (isMidi(entry)) return t('midiTracks', entry.midi.tracks);
   const wave = entry.wave;
   if (!wave) return t('midi');
   const layout = wave.channels === 1 ? t('mono') : wave.channels === 2 ? t('stereo') : t('channels', wave.channels);
   return `${t('bits', wave.bitsPerSample)} ${layout} ${number(wave.sampleRate)} Hz`;
 }
 
+// A MIDI entry the synthesizer can play: its facts came with the archive.
+export function isMidi(entry) {
+  return entry.name !== null && entry.midi?.duration !== undefined;
+}
+
 export function durationText(entry) {
+  if (isMidi(entry)) return secondsText(entry.midi.duration);
   if (entry.name === null || !entry.wave || entry.wave.byteRate === 0) return t('none');
-  const seconds = entry.length / entry.wave.byteRate;
+  return secondsText(entry.length / entry.wave.byteRate);
+}
+
+export function secondsText(seconds) {
   if (seconds < 60) return `${seconds.toFixed(2)} s`;
   const minutes = Math.floor(seconds / 60);
   return `${minutes}:${(seconds - minutes * 60).toFixed(2).padStart(5, '0')}`;

@@ -3,11 +3,12 @@
 // arranges it on screen and on disk. This file wires the page's events to
 // the parts that do the work.
 import { openArchive } from '../engine/module.js';
+import { showBank, startBank } from './bank.js';
 import { $ } from './dom.js';
 import { saveToFolder } from './folder.js';
 import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
-import { play, showName, stopPlaying } from './player.js';
-import { saveOne, saveZip } from './saving.js';
+import { onPlayFailure, play, showName, stopPlaying } from './player.js';
+import { saveOne, saveWave, saveWaveZip, saveZip } from './saving.js';
 import { changeSelection } from './table.js';
 import { language, switchLanguage, t } from './words.js';
 
@@ -20,8 +21,17 @@ function applyWords() {
   button.lang = lang === 'ja' ? 'en' : 'ja';
   button.setAttribute('aria-label', t('switchLabel'));
   showName();
+  showBank();
   for (const item of panels) renderPanel(item);
 }
+
+// A user bank that turns out unreadable on first use is dropped by the
+// module; the bank section says so.
+function playFailed(item, error) {
+  setStatus(item, { error });
+  showBank();
+}
+onPlayFailure(playFailed);
 
 function onPanelClick(item, event) {
   const button = event.target.closest('[data-action]');
@@ -31,8 +41,11 @@ function onPanelClick(item, event) {
   switch (button.dataset.action) {
     case 'close': return closePanel(item);
     case 'cancel': return item.job?.controller.abort();
-    case 'play': return play(item, index).catch((error) => setStatus(item, { error }));
+    case 'play': return play(item, index).catch((error) => playFailed(item, error));
     case 'save': return saveOne(item, index);
+    case 'save-wave': return saveWave(item, index).then(() => showBank());
+    case 'wave-all': return saveWaveZip(item, null).then(() => showBank());
+    case 'wave-selected': return saveWaveZip(item, selected()).then(() => showBank());
     case 'zip-all': return saveZip(item, null);
     case 'zip-selected': return saveZip(item, selected());
     case 'folder-all': return saveToFolder(item, null);
@@ -96,3 +109,4 @@ document.addEventListener('drop', (event) => {
 $('player-close').addEventListener('click', stopPlaying);
 
 applyWords();
+startBank();

@@ -1,7 +1,7 @@
 // An archive's table of entries: one row per directory record, and the
 // boxes that select rows for a save.
 import { escapeHtml } from './dom.js';
-import { durationText, formatText, number } from './format.js';
+import { durationText, formatText, isMidi, number } from './format.js';
 import { isPlaying } from './player.js';
 import { t, words as currentWords } from './words.js';
 
@@ -38,6 +38,7 @@ function rowWords() {
   const words = currentWords();
   return {
     noFile: escapeHtml(words.noFile), play: escapeHtml(words.play), save: escapeHtml(words.save),
+    saveWave: escapeHtml(words.saveWave), saveWaveLabel: words.saveWaveLabel,
     select: words.select, playLabel: words.playLabel, saveLabel: words.saveLabel, formats: new Map(),
   };
 }
@@ -55,7 +56,8 @@ function rowHtml(item, entry, words) {
       item.selected.has(i) ? ' checked' : ''}></td><td role="cell">${i}</td><th scope="row" role="rowheader">${escapeHtml(entry.name)}</th>`;
   }
   const { wave } = entry;
-  const key = wave ? `${wave.bitsPerSample}/${wave.channels}/${wave.sampleRate}` : '';
+  const music = item.archive.kind === 'mlk';
+  const key = wave ? `${wave.bitsPerSample}/${wave.channels}/${wave.sampleRate}` : isMidi(entry) ? `midi/${entry.midi.tracks}` : '';
   let format = words.formats.get(key);
   if (format === undefined) {
     format = escapeHtml(formatText(entry));
@@ -64,10 +66,14 @@ function rowHtml(item, entry, words) {
   html += `<td role="cell">${format}</td><td role="cell">${number(entry.length)}</td><td role="cell">${
     escapeHtml(durationText(entry))}</td><td role="cell">${number(entry.start)}</td><td role="cell">`;
   if (entry.name !== null) {
-    if (wave) {
+    // Every MIDI entry gets Play and WAVE; one that can't be played says why.
+    if (wave || music) {
       html += `<button data-action="play" aria-label="${escapeHtml(words.playLabel(entry.name))}">${words.play}</button>`;
     }
     html += `<button class="quiet" data-action="save" aria-label="${escapeHtml(words.saveLabel(entry.name))}">${words.save}</button>`;
+    if (music) {
+      html += `<button class="quiet" data-action="save-wave" aria-label="${escapeHtml(words.saveWaveLabel(entry.name))}">${words.saveWave}</button>`;
+    }
   }
   return `${html}</td></tr>`;
 }
@@ -88,6 +94,12 @@ export function syncSelection(item) {
 
 // A row's box or the header's box changed: the selection follows it.
 export function changeSelection(item, event) {
+  const option = event.target.closest('[data-option="wave-loops"]');
+  if (option) {
+    item.waveLoops = Math.max(0, Math.min(9, Math.floor(Number(option.value) || 0)));
+    option.value = String(item.waveLoops);
+    return;
+  }
   const box = event.target.closest('[data-select]');
   if (!box) return;
   if (box.dataset.select === 'all') {

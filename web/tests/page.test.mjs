@@ -18,7 +18,7 @@ let archiveDir;
 
 before(async () => {
   for (const file of [pagePath, toolPath]) {
-    assert.ok(fs.existsSync(file), `${file} is missing: build it first (see README, "Browser edition")`);
+    assert.ok(fs.existsSync(file), `${file} is missing: build it first (see docs/browser.md)`);
   }
   ({ browser, close: closeBrowser } = await launchBrowser());
   archiveDir = scratch('archives');
@@ -96,7 +96,8 @@ test('archives of every layout, chosen and dropped, show their tables and save a
       assert.equal(row.length, c.records[i].length, `${what}: length`);
       assert.equal(row.start, c.records[i].start, `${what}: start`);
       assert.equal(row.selectable, name !== null, `${what}: selectable`);
-      assert.equal(row.playable, name !== null && rate !== undefined, `${what}: playable`);
+      // WAVE entries and every MIDI entry (one that can't be played says why).
+      assert.equal(row.playable, name !== null && (rate !== undefined || c.kind === 'mlk'), `${what}: playable`);
       if (rate === undefined) {
         assert.equal(row.cells[3], 'MIDI', `${what}: format`);
       } else {
