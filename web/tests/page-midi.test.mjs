@@ -224,6 +224,23 @@ test("the user's bank is shown, used, kept across a reload, and the built-in one
   await finish(session, { reloads: 2 });
 });
 
+test('taking another bank stops what plays, with no message, and the next Play uses it', async () => {
+  const bankFile = path.join(dir, 'square.sf2');
+  fs.writeFileSync(bankFile, squareWaveBank({ name: 'Square Test', programs: [0, 48, 73] }));
+  const session = await openPage(browser);
+  const { page } = session;
+  await openSongs(page);
+  await press(page, rowButton(1, 'play'));
+  await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), 'the entry to play');
+  await (await page.$('#bank-input')).uploadFile(bankFile);
+  await waitFor(page, () => document.querySelector('#bank-status').textContent === 'Now using Square Test.', 'the bank to be taken');
+  assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true, 'the player closed');
+  assert.equal(await page.$('section.archive .status .message'), null, 'no message');
+  await press(page, rowButton(1, 'play'));
+  await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), 'the entry to play with the new bank');
+  await finish(session);
+});
+
 test('a file that is no bank is refused, says so, and the built-in bank stays', async () => {
   const broken = path.join(dir, 'broken.sf2');
   fs.writeFileSync(broken, Buffer.from('RIFF\x10\x00\x00\x00sfbkLIST not a bank at all'));
