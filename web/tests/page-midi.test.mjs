@@ -102,6 +102,8 @@ test('Play starts a MIDI entry, its position advances; pause holds it, seek move
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:02'), 'the position to reach 0:02');
 
   await press(page, '#midi-toggle');
+  // The audio clock stops a moment after the press.
+  await new Promise((r) => setTimeout(r, 300));
   const held = await position(page);
   await new Promise((r) => setTimeout(r, 1200));
   assert.equal(await position(page), held, 'paused, the position stays');
