@@ -30,6 +30,9 @@ function target(text, value, op, limit, unit = '') {
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-bench-midi-'));
 const archive = path.join(dir, 'MUSIC.MLK');
 fs.writeFileSync(archive, mlk([{ data: generalMidiSong(seconds) }, { data: generalMidiSong(30) }]).bytes);
+// Four shorter pieces for the ZIP of WAVE files, which renders files at once.
+const several = path.join(dir, 'SEVERAL.MLK');
+fs.writeFileSync(several, mlk([0, 1, 2, 3].map(() => ({ data: generalMidiSong(seconds / 3) }))).bytes);
 
 const chromium = await launchBrowser();
 const server = await serveModule();
@@ -94,7 +97,7 @@ try {
   const page = await chromium.browser.newPage();
   await page.goto(server.url);
   await page.waitForFunction(() => document.title === 'ready');
-  await (await page.$('#files')).uploadFile(archive);
+  await (await page.$('#files')).uploadFile(archive, several);
   const render = await page.evaluate(async (n) => {
     const a = await window.wmd.openArchive(document.getElementById('files').files[0]);
     const times = [];
@@ -113,6 +116,22 @@ try {
   console.log(`  render: ${render.duration.toFixed(1)} s of music, ${audio.toFixed(1)} s of WAVE; first ${first.toFixed(0)} ms, then ${rest.map((t) => t.toFixed(0)).join(' ')} ms`);
   console.log(`  render speed, first use: ${(audio / (first / 1000)).toFixed(1)} x real time`);
   target('render speed, x real time', audio / (median(rest) / 1000), '>=', 20, ' x');
+
+  // The ZIP of four files' WAVE (renderAll), workers warm.
+  const zip = await page.evaluate(async (n) => {
+    const a = await window.wmd.openArchive(document.getElementById('files').files[1]);
+    await a.renderAll();
+    const times = [];
+    for (let i = 0; i < n; i++) {
+      const t0 = performance.now();
+      await a.renderAll();
+      times.push(performance.now() - t0);
+    }
+    const music = a.entries.reduce((sum, e) => sum + e.midi.duration, 0);
+    a.close();
+    return { times, music, cores: navigator.hardwareConcurrency };
+  }, Number(runs));
+  console.log(`  ZIP of 4 WAVE files (${zip.music.toFixed(0)} s of music, ${zip.cores} cores): ${median(zip.times).toFixed(0)} ms, ${(zip.music / (median(zip.times) / 1000)).toFixed(1)} x real time`);
 } finally {
   await chromium.close();
   await server.close();

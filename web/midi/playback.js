@@ -139,7 +139,7 @@ export class MidiPlayback extends EventTarget {
     const worker = await playerWorker();
     if (this.#closed || this.#stream !== stream) return;
     this.#worker = worker;
-    worker.streams.set(stream, (chunk) => this.#take(stream, chunk));
+    worker.streams.set(stream, (chunk, failure) => (failure ? this.#fail(failure) : this.#take(stream, chunk)));
     const copy = this.#bytes.slice();
     const first = new Promise((resolve) => { this.#firstBlock = resolve; });
     await worker.request({
@@ -205,6 +205,8 @@ export class MidiPlayback extends EventTarget {
 
   #fail(error) {
     this.pause();
+    this.#firstBlock?.();
+    this.#firstBlock = null;
     this.error = error;
     this.dispatchEvent(new Event('error'));
   }

@@ -72,7 +72,7 @@ class SynthWorker {
 
   #answer(data) {
     if (data.stream !== undefined) {
-      this.streams.get(data.stream)?.(data.chunk);
+      this.streams.get(data.stream)?.(data.chunk, data.failure && errorFrom(data.failure));
       return;
     }
     const request = this.waiting.get(data.id);
@@ -90,6 +90,9 @@ class SynthWorker {
     this.worker.terminate();
     for (const request of this.waiting.values()) request.reject(reason);
     this.waiting.clear();
+    // A stream that plays on it hears the end as a failure.
+    for (const take of this.streams.values()) take(null, reason);
+    this.streams.clear();
     this.stopped = true;
   }
 }
@@ -135,6 +138,8 @@ export async function renderMidi(bytes, { sampleRate, loops, signal, onProgress 
 
 function dropWorkers() {
   version++;
+  // A playback of the old bank just stops; it is no failure.
+  player?.streams.clear();
   player?.stop(new Error('sound bank changed'));
   player = null;
   for (const worker of idle.splice(0)) worker.stop(new Error('sound bank changed'));
