@@ -2,8 +2,9 @@
 // archive the way the console tool reads it, and its extract() and
 // extractAll() give the very files the tool writes in argument mode. The
 // work runs in a Web Worker that reads the File a slice at a time.
-// WORKER_SOURCE (the worker, fflate and the engine with its WebAssembly) is
-// put in front of this file by the build.
+// The worker as one script (with fflate and the engine and its WebAssembly),
+// given as text by the build.
+import WORKER_SOURCE from 'wmdsplit:worker-source';
 
 // A save reads its entries in several workers at once, which the browser
 // serves faster than one; no more of them than the machine has cores.
@@ -191,7 +192,7 @@ class Archive {
 
 // Opens file (a File, or a Blob with a name) as the tool opens its argument:
 // its name decides the kind. Rejects with the tool's own message.
-async function openArchive(file) {
+export async function openArchive(file) {
   if (!(file instanceof Blob) || typeof file.name !== 'string') {
     throw new TypeError('openArchive needs a File');
   }

@@ -1,8 +1,9 @@
 // The worker: holds one archive's File and the engine, answers the module's
 // requests, and builds each output file as a Blob: its header, then the
 // entry's data as a slice of the File itself, never copied.
-// fflate and createEngine are inlined ahead of this file by the build.
-'use strict';
+import { Zip } from 'fflate';
+// The engine as emscripten compiles it, given by the build.
+import createEngine from 'wmdsplit:engine';
 
 // Each read of a File from a worker is a round trip to the browser, slow
 // beside the bytes it brings: the File is read in windows that start small
@@ -176,7 +177,7 @@ function files(info, indexes, report) {
 // headers, and every member's data stays the Blob it is.
 function zip(members) {
   const out = [];
-  const writer = new fflate.Zip((error, chunk) => {
+  const writer = new Zip((error, chunk) => {
     if (error) throw error;
     out.push(chunk.blob ?? chunk);
   });
@@ -197,7 +198,7 @@ function zip(members) {
 
 let info = null;
 
-onmessage = async ({ data: m }) => {
+self.onmessage = async ({ data: m }) => {
   const reply = (message) => postMessage({ id: m.id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
   try {
     await ready;
