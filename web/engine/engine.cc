@@ -12,6 +12,7 @@
 #include "crc32.h"
 #include "output/entries.h"
 #include "platform/buffered_output.h"
+#include "platform/whole_characters.h"
 #include "run/cmdline_path.h"
 
 // Supplied by the worker (engine_library.js). Offsets go as doubles: a File
@@ -148,10 +149,12 @@ extern "C" void wmd_entry(uint32_t index, uint32_t* fields) {
   fields[6] = i.format.rate;
 }
 
-// The output name of an entry in argument mode, NUL-terminated.
+// The output name of an entry in argument mode, NUL-terminated. The page's
+// names are UTF-8, and a download or ZIP member can't hold half a character
+// left by the base name's cut: it is dropped, as the Windows build does.
 extern "C" const char* wmd_entry_name(uint32_t index) {
   wmd::Engine& e = engine();
-  e.name = wmd::entry_file_name(e.contents, e.out1, index);
+  e.name = wmd::whole_utf8(wmd::entry_file_name(e.contents, e.out1, index));
   return e.name.c_str();
 }
 

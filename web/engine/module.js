@@ -144,8 +144,8 @@ class Archive {
       const batches = batchesOf(plan);
       const progress = { done: 0, total: plan.indexes.length, bytes: 0, totalBytes: plan.totalBytes };
       onProgress?.({ ...progress });
-      const onFile = ({ bytes }) => {
-        progress.done++;
+      const onFile = ({ bytes, file = true }) => {
+        if (file) progress.done++;
         progress.bytes += bytes;
         onProgress?.({ ...progress });
       };

@@ -51,6 +51,7 @@ const ready = createEngine({
   // A slice the File can't give (it changed or went away) reads as its end;
   // the error is kept and fails the request once the engine returns.
   readSlice(offset, ptr, n) {
+    if (reading) reading.step(n);
     try {
       const bytes = readFile(offset, n);
       engine.HEAPU8.set(bytes, ptr);
@@ -162,15 +163,45 @@ function plan(info, indexes) {
   return { indexes: chosen.map((e) => e.index), sizes: chosen.map(fileSize), totalBytes };
 }
 
-// The files of some entries, each reported as it is done.
+// The bytes read inside the entries being written, reported a few MiB at a
+// time: a large entry moves the progress while it is read.
+const STEP_BYTES = 4 << 20;
+let reading = null;
+
+function progressReporter(report) {
+  let pending = 0;
+  let sent = 0;
+  return {
+    step(n) {
+      pending += n;
+      if (pending < STEP_BYTES) return;
+      report({ bytes: pending, file: false });
+      sent += pending;
+      pending = 0;
+    },
+    // The file is whole: what was left to report of its size.
+    done(size) {
+      report({ bytes: Math.max(0, size - sent), file: true });
+      pending = 0;
+      sent = 0;
+    },
+  };
+}
+
+// The files of some entries, each reported as it is read and when it is done.
 function files(info, indexes, report) {
   const entries = indexes.map((index) => info.entries[index]);
   const limit = entries.reduce((end, e) => Math.max(end, e.start + e.length), 0);
-  return entries.map((entry) => {
-    const file = writeEntry(entry, limit);
-    report({ bytes: file.blob.size });
-    return file;
-  });
+  reading = progressReporter(report);
+  try {
+    return entries.map((entry) => {
+      const file = writeEntry(entry, limit);
+      reading.done(file.blob.size);
+      return file;
+    });
+  } finally {
+    reading = null;
+  }
 }
 
 // The ZIP of files ({ name, blob, crc }, in order): fflate writes its
@@ -198,6 +229,10 @@ function zip(members) {
 
 let info = null;
 
+function forget() {
+  held = { start: 0, bytes: new Uint8Array(0) };
+}
+
 self.onmessage = async ({ data: m }) => {
   const reply = (message) => postMessage({ id: m.id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
   try {
@@ -208,10 +243,14 @@ self.onmessage = async ({ data: m }) => {
       info = open();
       reply({ result: info });
     } else if (m.op === 'extract') {
+      // A file changed or removed since the last request must fail it, not
+      // be served from the window read before.
+      forget();
       reply({ result: extract(info, m.index) });
     } else if (m.op === 'plan') {
       reply({ result: plan(info, m.indexes) });
     } else if (m.op === 'files') {
+      forget();
       const report = (p) => postMessage({ id: m.id, progress: p });
       reply({ result: files(info, m.indexes, report) });
     } else if (m.op === 'zip') {

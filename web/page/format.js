@@ -22,12 +22,36 @@ function byteRate(entry) {
   return entry.sampleRate * entry.channels * (entry.bitsPerSample / 8);
 }
 
+// A WAVE entry with samples and a rate: something to hear.
+export function canPlay(item, entry) {
+  return entry.name !== null && isWave(item, entry) && entry.length > 0 && byteRate(entry) > 0;
+}
+
+// Why a WAVE entry that gets a file offers no Play; null where it does.
+export function silenceKey(item, entry) {
+  if (entry.name === null || !isWave(item, entry) || canPlay(item, entry)) return null;
+  return entry.length === 0 ? 'noSoundEmpty' : 'noSoundRate';
+}
+
+export function seconds(entry) {
+  return entry.length / byteRate(entry);
+}
+
+export function clockText(total) {
+  if (total < 60) return `${total.toFixed(2)} s`;
+  const hours = Math.floor(total / 3600);
+  const minutes = Math.floor((total - hours * 3600) / 60);
+  const rest = (total - hours * 3600 - minutes * 60).toFixed(2).padStart(5, '0');
+  return hours ? `${hours}:${String(minutes).padStart(2, '0')}:${rest}` : `${minutes}:${rest}`;
+}
+
 export function durationText(item, entry) {
-  if (entry.name === null || !isWave(item, entry) || byteRate(entry) === 0) return t('none');
-  const seconds = entry.length / byteRate(entry);
-  if (seconds < 60) return `${seconds.toFixed(2)} s`;
-  const minutes = Math.floor(seconds / 60);
-  return `${minutes}:${(seconds - minutes * 60).toFixed(2).padStart(5, '0')}`;
+  return canPlay(item, entry) ? clockText(seconds(entry)) : t('none');
+}
+
+// Bytes an entry claims beyond the archive's end (written as 0xFF).
+export function pastEnd(entry, size) {
+  return Math.max(0, Math.min(entry.length, entry.start + entry.length - size));
 }
 
 export function baseName(name) {

@@ -6,7 +6,9 @@ import { openArchive } from '../engine/module.js';
 import { $ } from './dom.js';
 import { saveToFolder } from './folder.js';
 import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
-import { play, showName, stopPlaying } from './player.js';
+import { diagnose } from './diagnosis.js';
+import { failureOf } from './message.js';
+import { play, playingFrom, showName, stopPlaying } from './player.js';
 import { saveOne, saveZip } from './saving.js';
 import { changeSelection } from './table.js';
 import { language, switchLanguage, t } from './words.js';
@@ -28,6 +30,7 @@ function onPanelClick(item, event) {
   if (!button || button.disabled) return;
   const index = Number(button.closest('tr')?.dataset.index);
   const selected = () => [...item.selected].sort((x, y) => x - y);
+  if (button.closest('.actions')) item.lastAction = button.dataset.action;
   switch (button.dataset.action) {
     case 'close': return closePanel(item);
     case 'cancel': return item.job?.controller.abort();
@@ -40,8 +43,20 @@ function onPanelClick(item, event) {
   }
 }
 
+// The same file chosen again: its panel, not a second one.
+function openPanelOf(file) {
+  return panels.find((p) => p.file.name === file.name && p.file.size === file.size && p.file.lastModified === file.lastModified);
+}
+
 function openFiles(files, handles = []) {
   files.forEach((file, i) => {
+    const open = openPanelOf(file);
+    if (open) {
+      open.el.scrollIntoView({ block: 'start' });
+      open.el.querySelector('h2').focus();
+      $('announcer').textContent = t('alreadyOpen', file.name);
+      return;
+    }
     const item = addPanel(file, handles[i] ?? null);
     item.el.addEventListener('click', (event) => onPanelClick(item, event));
     item.el.addEventListener('change', (event) => changeSelection(item, event));
@@ -49,8 +64,9 @@ function openFiles(files, handles = []) {
       item.archive = archive;
       renderPanel(item);
       $('announcer').textContent = t('opened', file.name, archive.count);
-    }, (error) => {
+    }, async (error) => {
       item.error = error;
+      if (failureOf(error).code === 'unknown-kind') item.diagnosis = await diagnose(file);
       renderPanel(item);
     });
   });
@@ -93,6 +109,11 @@ document.addEventListener('drop', (event) => {
   openFiles(kept.map(([file]) => file), kept.map(([, handle]) => handle));
 });
 
-$('player-close').addEventListener('click', stopPlaying);
+// Stop hands the focus back to the Play button the entry was started from.
+$('player-close').addEventListener('click', () => {
+  const from = playingFrom();
+  stopPlaying();
+  from?.item.el.querySelector(`tr[data-index="${from.index}"] [data-action="play"]`)?.focus();
+});
 
 applyWords();

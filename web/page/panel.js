@@ -1,6 +1,7 @@
 // One panel per open archive: its facts, its save buttons, the progress of
 // a save, its status line and its table, or the message it failed with.
 import { $, escapeHtml } from './dom.js';
+import { kindOfName } from './diagnosis.js';
 import { number } from './format.js';
 import { messageHtml } from './message.js';
 import { isPlayingFrom, stopPlaying } from './player.js';
@@ -37,22 +38,54 @@ export function closePanel(item) {
 export function renderPanel(item) {
   const id = `archive-${item.id}`;
   const name = escapeHtml(item.file.name);
-  let html = `<div class="archive-head"><h2 id="${id}-title">${name}</h2>
+  let html = `<div class="archive-head"><h2 id="${id}-title" tabindex="-1">${name}</h2>
     <button type="button" class="quiet" data-action="close" aria-label="${escapeHtml(t('closeLabel', item.file.name))}">${escapeHtml(t('close'))}</button></div>`;
   if (item.error) {
-    html += messageHtml(item.error);
+    html += failedFactsHtml(item) + messageHtml(item.error, (code) => (code === 'unknown-kind' && item.diagnosis
+      ? t(`fail:${item.diagnosis.code}`, ...item.diagnosis.args) : null));
   } else if (!item.archive) {
     html += `<p class="status">${escapeHtml(t('opening'))}</p>`;
   } else {
     html += factsHtml(item) + actionsHtml(item) + jobHtml(item) + statusHtml(item) + tableHtml(item);
   }
+  const focus = focusOf(item);
   item.el.innerHTML = html;
   if (item.archive) syncSelection(item);
+  restoreFocus(item, focus);
+}
+
+// Where the focus was inside the panel, told by what outlives a redraw.
+function focusOf(item) {
+  const el = document.activeElement;
+  if (!el || !item.el.contains(el) || el === item.el) return null;
+  return { action: el.dataset.action ?? null, select: el.dataset.select ?? null, row: el.closest('tr')?.dataset.index ?? null, id: el.id || null };
+}
+
+// The same control after a redraw; a control that is gone (Cancel at the end
+// of a save) hands the focus to the one that started what it ended.
+export function restoreFocus(item, focus) {
+  if (!focus) return;
+  const row = focus.row === null ? '' : `tr[data-index="${focus.row}"] `;
+  const selector = focus.id ? `#${CSS.escape(focus.id)}` : focus.select !== null ? `${row}[data-select="${focus.select}"]`
+    : focus.action ? `${row}[data-action="${focus.action}"]` : null;
+  let el = selector ? item.el.querySelector(selector) : null;
+  if ((!el || el.disabled) && focus.action === 'cancel' && item.lastAction) el = item.el.querySelector(`.actions [data-action="${item.lastAction}"]`);
+  if (!el || el.disabled) el = item.el.querySelector('.actions button:not(:disabled)') ?? item.el.querySelector('[data-action="close"]');
+  el?.focus({ preventScroll: true });
+}
+
+// What was recognised of an archive the tool refused: its kind by name, its size.
+function failedFactsHtml(item) {
+  const kind = kindOfName(item.file.name);
+  return `<dl class="facts">${kind ? fact('kind', kind) : ''}${fact('size', `${number(item.file.size)} B`)}</dl>`;
+}
+
+function fact(label, value) {
+  return `<div><dt>${escapeHtml(t(label))}</dt><dd>${escapeHtml(value)}</dd></div>`;
 }
 
 function factsHtml(item) {
   const a = item.archive;
-  const fact = (label, value) => `<div><dt>${escapeHtml(t(label))}</dt><dd>${escapeHtml(value)}</dd></div>`;
   return `<dl class="facts">${fact('kind', a.kind.toUpperCase())}${
     a.kind === 'wlk' ? fact('layout', a.layout ? t(a.layout) : t('none')) : ''}${
     fact('entries', number(a.count))}${fact('size', `${number(item.file.size)} B`)}</dl>`;

@@ -11,6 +11,11 @@ export function isPlaying(item, index) {
   return playing !== null && playing.item === item && playing.index === index;
 }
 
+// {item, index} of what plays, or null.
+export function playingFrom() {
+  return playing && { item: playing.item, index: playing.index };
+}
+
 export function isPlayingFrom(item) {
   return playing?.item === item;
 }
@@ -20,10 +25,12 @@ export function isPlayingFrom(item) {
 export async function play(item, index) {
   const token = {};
   latest = token;
-  const blob = await item.archive.extract(index);
+  // Every byte is read before anything says "Playing": a file that changed
+  // or went away fails here, with the page's own words.
+  const bytes = await (await item.archive.extract(index)).arrayBuffer();
   if (latest !== token) return;
   stopPlaying();
-  playing = { item, index, url: URL.createObjectURL(blob) };
+  playing = { item, index, bytes, url: URL.createObjectURL(new Blob([bytes], { type: 'audio/wav' })) };
   item.el.querySelector(`tr[data-index="${index}"]`)?.classList.add('playing');
   showName();
   $('player-bar').hidden = false;

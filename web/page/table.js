@@ -1,7 +1,7 @@
 // An archive's table of entries: one row per directory record, and the
 // boxes that select rows for a save.
 import { escapeHtml } from './dom.js';
-import { durationText, formatText, isWave, number } from './format.js';
+import { canPlay, durationText, formatText, isWave, number, pastEnd, silenceKey } from './format.js';
 import { isPlaying } from './player.js';
 import { t, words as currentWords } from './words.js';
 
@@ -39,6 +39,8 @@ function rowWords() {
   return {
     noFile: escapeHtml(words.noFile), play: escapeHtml(words.play), save: escapeHtml(words.save),
     select: words.select, playLabel: words.playLabel, saveLabel: words.saveLabel, formats: new Map(),
+    noSoundEmpty: escapeHtml(words.noSoundEmpty), noSoundRate: escapeHtml(words.noSoundRate),
+    pastEnd: words.pastEnd, pastEndShort: escapeHtml(words.pastEndShort),
   };
 }
 
@@ -64,11 +66,15 @@ function rowHtml(item, entry, words) {
   html += `<td role="cell">${format}</td><td role="cell">${number(entry.length)}</td><td role="cell">${
     escapeHtml(durationText(item, entry))}</td><td role="cell">${number(entry.start)}</td><td role="cell">`;
   if (entry.name !== null) {
-    if (wave) {
+    if (canPlay(item, entry)) {
       html += `<button data-action="play" aria-label="${escapeHtml(words.playLabel(entry.name))}">${words.play}</button>`;
     }
     html += `<button class="quiet" data-action="save" aria-label="${escapeHtml(words.saveLabel(entry.name))}">${words.save}</button>`;
+    const silence = silenceKey(item, entry);
+    if (silence) html += `<span class="why">${words[silence]}</span>`;
   }
+  const beyond = pastEnd(entry, item.file.size);
+  if (beyond > 0) html += `<span class="past-end" title="${escapeHtml(words.pastEnd(beyond))}">${words.pastEndShort}</span>`;
   return `${html}</td></tr>`;
 }
 

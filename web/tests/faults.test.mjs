@@ -228,7 +228,7 @@ test('fault 5: focus stays with the control the user was on after Stop, Cancel a
   // A save that finishes: the focus is back on its button.
   await pressKey(panel, '[data-action="zip-all"]');
   await session.download('BGM.zip');
-  await page.waitForFunction((p) => p.querySelector('.status').textContent.startsWith('Saved'), { timeout: 20000 }, panel);
+  await page.waitForFunction((p) => p.querySelector('.status').textContent.includes('BGM.zip'), { timeout: 20000 }, panel);
   assert.deepEqual(await activeAction(page), { action: 'zip-all', tag: 'BUTTON', row: null }, 'after the save');
 
   // Cancel: the focus is back on the button that started the save.
