@@ -69,6 +69,9 @@ function assertSameFiles(actual, expected, what) {
   }
 }
 
+// How the page names each WLK layout.
+const LAYOUT_WORDS = { plain: 'plain (no header)', signed: 'with a WLK header', extended: 'with a long WLK header' };
+
 const baseOf = (name) => name.slice(0, name.lastIndexOf('.'));
 
 test('archives of every layout, chosen and dropped, show their tables and save as the console tool writes', async () => {
@@ -87,7 +90,7 @@ test('archives of every layout, chosen and dropped, show their tables and save a
     const shown = await readPanel(panel);
     assert.equal(shown.message, null, `${c.name}: no message`);
     assert.equal(shown.facts.Kind, c.kind.toUpperCase(), `${c.name}: kind`);
-    assert.equal(shown.facts['WLK layout'], c.kind === 'wlk' ? c.layout : undefined, `${c.name}: layout`);
+    assert.equal(shown.facts['WLK directory'], c.kind === 'wlk' ? LAYOUT_WORDS[c.layout] : undefined, `${c.name}: layout`);
     assert.equal(shown.facts.Entries, String(c.rows.length), `${c.name}: count`);
     assert.equal(shown.rows.length, c.rows.length, `${c.name}: rows`);
     c.rows.forEach(([name, bits, channels, rate], i) => {
@@ -99,14 +102,15 @@ test('archives of every layout, chosen and dropped, show their tables and save a
       assert.equal(row.length, c.records[i].length, `${what}: length`);
       assert.equal(row.start, c.records[i].start, `${what}: start`);
       assert.equal(row.selectable, name !== null, `${what}: selectable`);
-      assert.equal(row.playable, name !== null && rate !== undefined, `${what}: playable`);
+      const sound = name !== null && rate !== undefined && c.records[i].length > 0;
+      assert.equal(row.playable, sound, `${what}: playable`);
       if (rate === undefined) {
         assert.equal(row.cells[3], 'MIDI', `${what}: format`);
       } else {
         const layout = channels === 1 ? 'mono' : 'stereo';
         assert.equal(row.cells[3], `${bits}-bit ${layout} ${rate.toLocaleString('en-US')} Hz`, `${what}: format`);
         const seconds = c.records[i].length / (rate * channels * bits / 8);
-        assert.equal(row.cells[5], name === null ? '—' : `${seconds.toFixed(2)} s`, `${what}: duration`);
+        assert.equal(row.cells[5], sound ? `${seconds.toFixed(2)} s` : '—', `${what}: duration`);
       }
     });
   }
