@@ -43,10 +43,7 @@ class ScratchPlatform : public Platform {
   void remove_file(const std::string& name) override { real_->remove_file(name); }
   void change_directory(const std::string& dir) override { real_->change_directory(dir); }
   void select_drive(unsigned char letter) override { real_->select_drive(letter); }
-  bool copy_data(ArchiveFile& archive, uint64_t start, uint32_t length,
-                 OutputFile& out) override {
-    return real_->copy_data(archive, start, length, out);
-  }
+  RangeCopy& range_copy() override { return real_->range_copy(); }
 
   MemoryConsole& memory_console() { return console_; }
 

@@ -5,7 +5,7 @@
 
 #include "platform/buffered_output.h"
 #include "platform/names-win32.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace wmd {
 

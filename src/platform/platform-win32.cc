@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include "platform/block_copy.h"
 #include "platform/console-win32.h"
 #include "platform/files-win32.h"
 #include "platform/interrupt.h"
@@ -83,9 +84,12 @@ class Win32Platform : public Platform {
     }
   }
 
+  RangeCopy& range_copy() override { return copy_; }
+
  private:
   Win32Names names_;  // before console_, which reads typed lines through it
   Win32Console console_;
+  BlockCopy copy_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "output/naming.h"
 #include "run/cmdline_path.h"
 #include "run/console_input.h"
+#include "text/failures.h"
 #include "text/messages.h"
 
 namespace wmd {
@@ -66,7 +67,7 @@ bool extract_entry(RunState& st, Platform& sys, uint32_t longforx) {
   const std::string fileout = entry_file_name(st.contents, st.out1, longforx);
   std::unique_ptr<OutputFile> outfp = create_entry_file(sys, *st.fp, fileout);
   if (!outfp) return false;
-  bool written = write_entry_file(sys, *st.fp, st.contents, longforx, *outfp);
+  bool written = write_entry_file(sys.range_copy(), *st.fp, st.contents, longforx, *outfp);
   if (!outfp->close() || !written) {
     sys.remove_file(fileout);
     return false;
@@ -83,8 +84,8 @@ bool extraction_loop(RunState& st, Platform& sys) {
   return true;
 }
 
-int fail(Console& con, const char* message) {
-  con.write(message);
+int fail(Console& con, const Failure& failed) {
+  con.write(failed.message);
   return kExitFailure;
 }
 
@@ -102,7 +103,7 @@ int run(const char* argument, Platform& sys) {
   // 4. Archive path, 5. the archive opened.
   st.filename = take_archive_path(st, argument, con);
   st.fp = open_archive(sys, st.filename);
-  if (!st.fp) return fail(con, text::kNotFound);
+  if (!st.fp) return fail(con, failure(FailureCode::kNotFound));
 
   // 6. Argument mode: the archive's directory and drive become current.
   if (st.def == 1) directory_step(sys, st.filename);
@@ -110,7 +111,7 @@ int run(const char* argument, Platform& sys) {
   // 7. Signature, 8. kind (its message printed once it is known), 9. directory.
   read_contents(*st.fp, st.filename, st.contents);
   if (st.contents.wlml != 0) con.write(st.contents.kind_message);
-  if (const char* failure = contents_failure(st.contents)) return fail(con, failure);
+  if (const Failure* failed = contents_failure(st.contents)) return fail(con, *failed);
 
   // 10. Count line, 11. base name, 12. progress header.
   print_number(con, text::kCountLine, st.contents.dir->filenum);
@@ -119,7 +120,7 @@ int run(const char* argument, Platform& sys) {
   con.write(text::kProgressLine);
 
   // 13. Extraction.
-  if (!extraction_loop(st, sys)) return fail(con, text::kCannotCreate);
+  if (!extraction_loop(st, sys)) return fail(con, failure(FailureCode::kCannotCreate));
 
   // 14. End message; 15. the archive is closed when the state goes.
   con.write(text::kEndMessage);

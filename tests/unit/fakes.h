@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/block_copy.h"
 #include "platform/platform.h"
 
 namespace wmd::testing {
@@ -99,6 +100,7 @@ class FakePlatform : public Platform {
   void remove_file(const std::string& name) override { files.erase(name); }
   void change_directory(const std::string& dir) override { directories.push_back(dir); }
   void select_drive(unsigned char) override {}
+  RangeCopy& range_copy() override { return copy_; }
 
   ScriptedConsole& script() { return console_; }
 
@@ -109,6 +111,7 @@ class FakePlatform : public Platform {
 
  private:
   ScriptedConsole console_;
+  BlockCopy copy_;
 };
 
 // Writes land in the platform's map as they are made.

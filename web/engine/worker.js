@@ -19,8 +19,6 @@ const ZIP_LIMIT = 2 ** 32 - 1;
 // Local header, data descriptor and central record of one member, beside
 // its name.
 const ZIP_MEMBER_BYTES = 30 + 16 + 46;
-const KINDS = [null, 'wlk', 'mlk', 'dat'];
-const LAYOUTS = ['plain', 'signed', 'extended'];
 
 let engine = null;
 let file = null;
@@ -96,28 +94,17 @@ class ToolFailure extends Error {}
 
 function open() {
   readError = null;
-  const failure = withCString(new TextEncoder().encode(file.name), (p) => engine._wmd_open(p));
+  const answer = withCString(new TextEncoder().encode(file.name),
+    (p) => JSON.parse(new TextDecoder().decode(cBytes(engine._wmd_open(p)))));
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
-  if (failure !== 0) throw new ToolFailure(new TextDecoder('shift_jis').decode(cBytes(failure)));
-  const kind = KINDS[engine._wmd_kind()];
-  const count = engine._wmd_count();
-  const fields = engine._malloc(7 * 4);
-  const names = new TextDecoder();
-  const entries = [];
-  try {
-    for (let index = 0; index < count; index++) {
-      engine._wmd_entry(index, fields);
-      const f = engine.HEAPU32.subarray(fields >> 2, (fields >> 2) + 7);
-      const entry = { index, name: null, start: f[0], length: f[1] };
-      if (f[2]) entry.name = names.decode(cBytes(engine._wmd_entry_name(index)));
-      if (f[3]) Object.assign(entry, { channels: f[4], bitsPerSample: f[5], sampleRate: f[6] });
-      entries.push(entry);
-    }
-  } finally {
-    engine._free(fields);
-  }
-  return { kind, layout: kind === 'wlk' ? LAYOUTS[engine._wmd_layout()] : null, count, entries };
+  if (!answer.ok) throw new ToolFailure(new TextDecoder('shift_jis').decode(new Uint8Array(answer.message)));
+  const entries = answer.entries.map((e, index) => {
+    const entry = { index, name: e.getsFile ? e.name : null, start: e.start, length: e.length };
+    if (e.wave) Object.assign(entry, { channels: e.wave.channels, bitsPerSample: e.wave.bitsPerSample, sampleRate: e.wave.sampleRate });
+    return entry;
+  });
+  return { kind: answer.kind, layout: answer.layout, count: answer.count, entries };
 }
 
 // The file of one entry as a Blob, and its CRC-32; limit is where the
