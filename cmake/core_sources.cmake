@@ -14,12 +14,12 @@ set(WMDSPLIT_CORE_SOURCES
   src/output/wave_header.cc
   src/platform/block_copy.cc
   src/platform/buffered_output.cc
+  src/platform/whole_characters.cc
   src/run/cmdline_path.cc
 )
 
 # The console tool's run and dialogue, on top of the core.
 set(WMDSPLIT_CONSOLE_SOURCES
-  src/platform/whole_characters.cc
   src/run/console_input.cc
   src/run/run.cc
 )

@@ -6,6 +6,8 @@
 // given as text by the build.
 import WORKER_SOURCE from 'wmdsplit:worker-source';
 
+import { Pool } from './pool.js';
+
 // A save reads its entries in several workers at once, which the browser
 // serves faster than one; no more of them than the machine has cores.
 const SAVE_WORKERS = Math.max(1, Math.min(8, globalThis.navigator?.hardwareConcurrency ?? 1));
@@ -13,27 +15,37 @@ const SAVE_WORKERS = Math.max(1, Math.min(8, globalThis.navigator?.hardwareConcu
 const BATCH_BYTES = 16 << 20;
 
 let workerUrl = null;
-// A worker started ahead, its engine instantiated by the time it is asked
-// for: opening an archive or starting a save needn't wait for it.
-let spare = null;
 
 function startWorker() {
   workerUrl ??= URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
   return new Worker(workerUrl);
 }
 
-function takeWorker() {
-  const worker = spare ?? startWorker();
-  spare = startWorker();
-  return worker;
-}
+// Every archive's requests run on these; no more workers than cores.
+const pool = new Pool(() => new Channel(), SAVE_WORKERS);
+let nextArchive = 1;
 
-if (typeof Worker !== 'undefined') spare = startWorker();
+// Runs use(channel) on a worker of the pool that has the archive open.
+async function withChannel(archive, use) {
+  const channel = await pool.acquire();
+  try {
+    if (channel.archive !== archive.id) {
+      channel.archive = null;
+      await channel.request({ op: 'open', file: archive.file });
+      channel.archive = archive.id;
+    }
+    return await use(channel);
+  } finally {
+    if (channel.stopped) pool.discard(channel); else pool.release(channel);
+  }
+}
 
 // One worker and the requests waiting on it.
 class Channel {
   constructor() {
-    this.worker = takeWorker();
+    this.worker = startWorker();
+    this.archive = null;  // the id of the archive the worker has open
+    this.stopped = false;
     this.waiting = new Map();
     this.next = 1;
     this.memory = 0;
@@ -67,6 +79,7 @@ class Channel {
 
   // Ends the worker at once; whatever still waits on it fails with reason.
   stop(reason) {
+    this.stopped = true;
     this.worker.terminate();
     for (const request of this.waiting.values()) request.reject(reason);
     this.waiting.clear();
@@ -89,8 +102,9 @@ function batchesOf({ indexes, sizes }) {
   return batches;
 }
 
-function toError({ tool, name, message }) {
-  if (tool) return new Error(message);
+// The tool's failures carry its code and the kind message it printed first.
+function toError({ tool, name, message, code, kindMessage }) {
+  if (tool) return Object.assign(new Error(message), { code, kindMessage });
   if (name === 'RangeError') return new RangeError(message);
   const error = new Error(message);
   error.name = name;
@@ -102,12 +116,13 @@ function abortReason(signal) {
 }
 
 class Archive {
-  #file;
-  #channel;
+  #closed = false;
+  #memory = 0;
 
-  constructor(file, channel, info) {
-    this.#file = file;
-    this.#channel = channel;
+  constructor(file, info) {
+    // What the pool's workers need to open it again: its File, and an id.
+    this.file = file;
+    this.id = nextArchive++;
     this.kind = info.kind;
     this.layout = info.layout;
     this.count = info.count;
@@ -116,27 +131,39 @@ class Archive {
 
   // Bytes of WebAssembly memory the engine had after its last request.
   get engineMemory() {
-    return this.#channel?.memory ?? 0;
+    return this.#memory;
   }
 
   // The file of one entry, as a Blob (audio/wav or audio/midi).
   async extract(index) {
-    return this.#live().request({ op: 'extract', index });
+    this.#live();
+    return withChannel(this, async (channel) => {
+      const blob = await channel.request({ op: 'extract', index });
+      this.#memory = channel.memory;
+      return blob;
+    });
   }
 
   // A ZIP of the files of every entry (or of the entries whose indexes are
   // given), stored uncompressed, named as the tool names them.
   async extractAll({ onProgress, signal, indexes } = {}) {
+    this.#live();
     signal?.throwIfAborted();
-    // Workers of its own, so that cancelling ends this save alone, all
-    // started at once.
-    const channels = Array.from({ length: this.#saveWorkers(indexes) }, () => new Channel());
+    // One worker of the pool to begin with, and as many more as are free
+    // now; cancelling stops this save's workers alone.
+    const channels = [await pool.acquire()];
+    for (let n = this.#saveWorkers(indexes); channels.length < n;) {
+      const more = pool.tryAcquire();
+      if (!more) break;
+      channels.push(more);
+    }
     const stopAll = (reason) => channels.forEach((c) => c.stop(reason));
     const cancel = () => stopAll(abortReason(signal));
     signal?.addEventListener('abort', cancel, { once: true });
     try {
+      signal?.throwIfAborted();
       const [first] = channels;
-      const opened = channels.map((c) => c.request({ op: 'open', file: this.#file }));
+      const opened = channels.map((c) => this.#openOn(c));
       // A save that ends early leaves the other workers' opening unheard.
       opened.forEach((o) => o.catch(() => {}));
       await opened[0];
@@ -162,12 +189,21 @@ class Archive {
       await Promise.all(channels.map(work));
       const members = plan.indexes.map((index, k) => ({ name: this.entries[index].name, ...files[k] }));
       const zip = await first.request({ op: 'zip', members });
-      if (this.#channel) this.#channel.memory = Math.max(...channels.map((c) => c.memory));
+      this.#memory = Math.max(...channels.map((c) => c.memory));
       return zip;
     } finally {
       signal?.removeEventListener('abort', cancel);
-      stopAll(new Error('wmdsplit engine stopped'));
+      for (const c of channels) {
+        if (c.stopped) pool.discard(c); else pool.release(c);
+      }
     }
+  }
+
+  async #openOn(channel) {
+    if (channel.archive === this.id) return;
+    channel.archive = null;
+    await channel.request({ op: 'open', file: this.file });
+    channel.archive = this.id;
   }
 
   // As many workers as the machine has cores, but none without a batch of
@@ -178,15 +214,13 @@ class Archive {
     return Math.max(1, Math.min(SAVE_WORKERS, Math.ceil(bytes / BATCH_BYTES)));
   }
 
-  // Ends the archive's worker; later requests fail.
+  // Later requests fail; the archive holds no worker to end.
   close() {
-    this.#channel?.stop(new Error('wmdsplit archive closed'));
-    this.#channel = null;
+    this.#closed = true;
   }
 
   #live() {
-    if (!this.#channel) throw new Error('wmdsplit archive closed');
-    return this.#channel;
+    if (this.#closed) throw new Error('wmdsplit archive closed');
   }
 }
 
@@ -196,12 +230,18 @@ export async function openArchive(file) {
   if (!(file instanceof Blob) || typeof file.name !== 'string') {
     throw new TypeError('openArchive needs a File');
   }
-  const channel = new Channel();
+  const channel = await pool.acquire();
   try {
+    channel.archive = null;
     const info = await channel.request({ op: 'open', file });
-    return new Archive(file, channel, info);
-  } catch (error) {
-    channel.stop(error);
-    throw error;
+    const archive = new Archive(file, info);
+    channel.archive = archive.id;
+    return archive;
+  } finally {
+    if (channel.stopped) pool.discard(channel); else pool.release(channel);
   }
 }
+
+// One worker started ahead, its engine instantiated by the time the first
+// archive is opened.
+if (typeof Worker !== 'undefined') pool.release(pool.tryAcquire());

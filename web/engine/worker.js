@@ -90,7 +90,16 @@ function withCString(bytes, use) {
 }
 
 // The tool's messages are Shift JIS bytes; the page shows them as text.
-class ToolFailure extends Error {}
+// The failure's code and what the tool printed before it go along.
+class ToolFailure extends Error {
+  constructor(message, code, kindMessage) {
+    super(message);
+    this.code = code;
+    this.kindMessage = kindMessage;
+  }
+}
+
+const shiftJis = (bytes) => (bytes ? new TextDecoder('shift_jis').decode(new Uint8Array(bytes)) : null);
 
 function open() {
   readError = null;
@@ -98,7 +107,7 @@ function open() {
     (p) => JSON.parse(new TextDecoder().decode(cBytes(engine._wmd_open(p)))));
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
-  if (!answer.ok) throw new ToolFailure(new TextDecoder('shift_jis').decode(new Uint8Array(answer.message)));
+  if (!answer.ok) throw new ToolFailure(shiftJis(answer.message), answer.code, shiftJis(answer.kindMessage));
   const entries = answer.entries.map((e, index) => {
     const entry = { index, name: e.getsFile ? e.name : null, start: e.start, length: e.length };
     if (e.wave) Object.assign(entry, { channels: e.wave.channels, bitsPerSample: e.wave.bitsPerSample, sampleRate: e.wave.sampleRate });
@@ -244,6 +253,7 @@ self.onmessage = async ({ data: m }) => {
       reply({ result: zip(m.members) });
     }
   } catch (error) {
-    reply({ error: { tool: error instanceof ToolFailure, name: error.name, message: error.message } });
+    const tool = error instanceof ToolFailure;
+    reply({ error: { tool, name: error.name, message: error.message, code: tool ? error.code : null, kindMessage: tool ? error.kindMessage : null } });
   }
 };

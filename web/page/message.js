@@ -33,7 +33,7 @@ export class PageFailure extends Error {
 export function failureOf(error) {
   const text = String(error?.message ?? error);
   if (typeof error?.code === 'string' && t(explanationKey(error.code))) {
-    return { code: error.code, tool: error.toolMessage ?? (TOOL_MESSAGES[text] ? text : null) };
+    return { code: error.code, tool: error instanceof PageFailure ? null : text, kindMessage: error.kindMessage ?? null };
   }
   if (TOOL_MESSAGES[text]) return { code: TOOL_MESSAGES[text], tool: text };
   if (BROWSER_ERRORS[error?.name]) return { code: BROWSER_ERRORS[error.name], tool: null };
@@ -49,10 +49,11 @@ function explanationKey(code) {
 // explain(code, error) may give a closer sentence for the tool's failures
 // (what was recognised of the archive).
 export function messageHtml(error, explain = null) {
-  const { code, tool } = failureOf(error);
+  const { code, tool, kindMessage } = failureOf(error);
   const sentence = explain?.(code) ?? t(explanationKey(code));
   let html = `<div class="message" role="alert" data-code="${code}">`;
   // The tool's own messages are Japanese, shown as it prints them.
+  if (kindMessage) html += `<span class="kind-text" lang="ja">${escapeHtml(kindMessage)}</span>`;
   if (tool) html += `<span class="tool-text" lang="ja">${escapeHtml(tool)}</span>`;
   html += `<p>${escapeHtml(sentence)}</p>`;
   if (code === 'unexpected') {

@@ -322,7 +322,7 @@ describe('the module', () => {
         });
         at += 46 + nameLength + zip.getUint16(at + 30, true) + zip.getUint16(at + 32, true);
       }
-      return { names, members, last: reports.at(-1), reports: reports.length };
+      return { names, members, last: reports.at(-1), reports };
     }, SHARED);
     const expected = r.names.map((name) => {
       const written = tool.files.get(name);
@@ -332,7 +332,12 @@ describe('the module', () => {
     assert.deepEqual(r.members, expected);
     const totalBytes = expected.reduce((sum, m) => sum + m.size, 0);
     assert.deepEqual(r.last, { done: 6, total: 6, bytes: totalBytes, totalBytes });
-    assert.equal(r.reports, 7, 'one report ahead of the first file, then one a file');
+    // One report ahead of the first file, one a file, and more inside
+    // entries as their bytes are read; bytes never go back.
+    assert.deepEqual(r.reports[0], { done: 0, total: 6, bytes: 0, totalBytes });
+    assert.deepEqual([...new Set(r.reports.map((p) => p.done))], [0, 1, 2, 3, 4, 5, 6], 'each file once');
+    assert.ok(r.reports.length > 7, `reports inside entries: ${r.reports.length}`);
+    assert.ok(r.reports.every((p, i) => i === 0 || p.bytes >= r.reports[i - 1].bytes), 'bytes only grow');
   });
 
   test('a ZIP past 4 GiB is refused before anything is written', async () => {
