@@ -146,7 +146,15 @@ class Archive {
 
   // A ZIP of the files of every entry (or of the entries whose indexes are
   // given), stored uncompressed, named as the tool names them.
-  async extractAll({ onProgress, signal, indexes } = {}) {
+  async extractAll(options = {}) {
+    const members = await this.extractFiles(options);
+    options.signal?.throwIfAborted();
+    return makeZip(members);
+  }
+
+  // The files of every entry (or of the entries whose indexes are given),
+  // in entry order, each as {name, blob, crc}: what a ZIP is made of.
+  async extractFiles({ onProgress, signal, indexes } = {}) {
     this.#live();
     signal?.throwIfAborted();
     // One worker of the pool to begin with, and as many more as are free
@@ -187,10 +195,8 @@ class Archive {
         }
       };
       await Promise.all(channels.map(work));
-      const members = plan.indexes.map((index, k) => ({ name: this.entries[index].name, ...files[k] }));
-      const zip = await first.request({ op: 'zip', members });
       this.#memory = Math.max(...channels.map((c) => c.memory));
-      return zip;
+      return plan.indexes.map((index, k) => ({ name: this.entries[index].name, ...files[k] }));
     } finally {
       signal?.removeEventListener('abort', cancel);
       for (const c of channels) {
@@ -221,6 +227,17 @@ class Archive {
 
   #live() {
     if (this.#closed) throw new Error('wmdsplit archive closed');
+  }
+}
+
+// A ZIP, stored uncompressed, of files ({name, blob, crc}, as extractFiles
+// gives them; a name may hold folders, "BGM.WLK/BGM000.wav").
+export async function makeZip(members) {
+  const channel = await pool.acquire();
+  try {
+    return await channel.request({ op: 'zip', members });
+  } finally {
+    if (channel.stopped) pool.discard(channel); else pool.release(channel);
   }
 }
 

@@ -33,8 +33,8 @@ export function progress(job, done, total = job.total, fraction = total ? done /
   job.total = total;
   job.fraction = fraction;
   job.words = words;
-  const box = job.panel.querySelector('.progress');
+  const box = job.panel.querySelector('.progress, .everything-progress');
   if (!box) return;
   box.querySelector('progress').value = fraction;
-  box.querySelector('.progress-text').textContent = t(words, done, total);
+  box.querySelector('.progress-text, .everything-text').textContent = t(words, done, total);
 }

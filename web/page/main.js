@@ -8,18 +8,19 @@ import { saveToFolder } from './folder.js';
 import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
 import { diagnose } from './diagnosis.js';
 import { failureOf } from './message.js';
-import { play, playingFrom, showName, stopPlaying } from './player.js';
+import { play, playingFrom, showName, step, stopPlaying } from './player.js';
 import { saveOne, saveZip } from './saving.js';
-import { changeSelection } from './table.js';
+import { cancelEverything, saveEverything, showEverything } from './everything.js';
+import { changeSelection, filterInput, tableClick, tableKey } from './table.js';
 import { language, switchLanguage, t } from './words.js';
 
 function applyWords() {
   const lang = language();
   document.documentElement.lang = lang;
   for (const el of document.querySelectorAll('[data-text]')) el.textContent = t(el.dataset.text);
+  // Both names, each in its own language: the switch reads without a Japanese font.
   const button = $('language');
-  button.textContent = t('switchTo');
-  button.lang = lang === 'ja' ? 'en' : 'ja';
+  button.innerHTML = `<span lang="en"${lang === 'en' ? ' class="current"' : ''}>English</span> / <span lang="ja"${lang === 'ja' ? ' class="current"' : ''}>日本語</span>`;
   button.setAttribute('aria-label', t('switchLabel'));
   showName();
   for (const item of panels) renderPanel(item);
@@ -58,11 +59,23 @@ function openFiles(files, handles = []) {
       return;
     }
     const item = addPanel(file, handles[i] ?? null);
-    item.el.addEventListener('click', (event) => onPanelClick(item, event));
+    item.el.addEventListener('click', (event) => {
+      if (item.archive && tableClick(item, event)) return;
+      onPanelClick(item, event);
+    });
     item.el.addEventListener('change', (event) => changeSelection(item, event));
+    item.el.addEventListener('input', (event) => filterInput(item, event));
+    item.el.addEventListener('keydown', (event) => {
+      if (!item.archive) return;
+      tableKey(item, event, {
+        play: (index) => play(item, index, { fromRow: true }).catch((error) => setStatus(item, { error })),
+        save: (index) => saveOne(item, index),
+      });
+    });
     Promise.resolve().then(() => openArchive(file)).then((archive) => {
       item.archive = archive;
       renderPanel(item);
+      showEverything();
       $('announcer').textContent = t('opened', file.name, archive.count);
     }, async (error) => {
       item.error = error;
@@ -109,11 +122,47 @@ document.addEventListener('drop', (event) => {
   openFiles(kept.map(([file]) => file), kept.map(([, handle]) => handle));
 });
 
-// Stop hands the focus back to the Play button the entry was started from.
-$('player-close').addEventListener('click', () => {
+// Stopping hands the focus back to the row or the Play button the entry was
+// started from, when it was in the player bar or would fall to the page.
+function stopAndReturn() {
   const from = playingFrom();
+  const lost = $('player-bar').contains(document.activeElement) || document.activeElement === document.body;
   stopPlaying();
-  from?.item.el.querySelector(`tr[data-index="${from.index}"] [data-action="play"]`)?.focus();
+  if (!from || !lost) return;
+  const row = from.item.el.querySelector(`tr[data-index="${from.index}"]`);
+  (from.fromRow ? row : row?.querySelector('[data-action="play"]') ?? row)?.focus();
+}
+
+$('player-close').addEventListener('click', stopAndReturn);
+
+function stepFromBar(dir) {
+  const from = playingFrom();
+  step(dir, (error) => setStatus(from.item, { error }));
+}
+$('player-previous').addEventListener('click', () => stepFromBar(-1));
+$('player-next').addEventListener('click', () => stepFromBar(1));
+// Going on by itself: the next entry with sound when one ends, else the end.
+$('player').addEventListener('ended', () => {
+  const from = playingFrom();
+  if (!from || !$('auto-advance').checked) return;
+  if (!step(1, (error) => setStatus(from.item, { error }))) stopAndReturn();
+});
+
+// The skip link leads to the player while something plays, else to the archives.
+$('skip-link').addEventListener('click', (event) => {
+  event.preventDefault();
+  const target = playingFrom() ? $('player') : $('archives');
+  target.focus();
+  target.scrollIntoView({ block: 'nearest' });
+});
+
+$('save-everything').addEventListener('click', saveEverything);
+$('everything-cancel').addEventListener('click', cancelEverything);
+
+// Escape stops what plays, wherever the focus is (a dialog keeps its own Escape).
+document.addEventListener('keydown', (event) => {
+  if (event.key !== 'Escape' || event.defaultPrevented || document.querySelector('dialog[open]') || !playingFrom()) return;
+  stopAndReturn();
 });
 
 applyWords();

@@ -5,7 +5,7 @@ import { kindOfName } from './diagnosis.js';
 import { number } from './format.js';
 import { messageHtml } from './message.js';
 import { isPlayingFrom, stopPlaying } from './player.js';
-import { syncSelection, tableHtml } from './table.js';
+import { focusCursor, mountTable, tableHtml } from './table.js';
 import { t } from './words.js';
 
 const archivesEl = $('archives');
@@ -16,7 +16,10 @@ export const panels = [];
 let nextId = 1;
 
 export function addPanel(file, handle) {
-  const item = { id: nextId++, file, handle, archive: null, error: null, selected: new Set(), job: null, status: null };
+  const item = {
+    id: nextId++, file, handle, archive: null, error: null, selected: new Set(), job: null, status: null,
+    filter: '', sort: { key: 'index', dir: 1 }, view: null, cursor: 0, anchor: null,
+  };
   item.el = document.createElement('section');
   item.el.className = 'archive';
   item.el.setAttribute('aria-labelledby', `archive-${item.id}-title`);
@@ -32,6 +35,7 @@ export function closePanel(item) {
   item.archive?.close?.();
   panels.splice(panels.indexOf(item), 1);
   item.el.remove();
+  $('everything').hidden = !panels.some((p) => p.archive);
   $('file-input').focus();
 }
 
@@ -50,7 +54,7 @@ export function renderPanel(item) {
   }
   const focus = focusOf(item);
   item.el.innerHTML = html;
-  if (item.archive) syncSelection(item);
+  if (item.archive) mountTable(item);
   restoreFocus(item, focus);
 }
 
@@ -58,16 +62,20 @@ export function renderPanel(item) {
 function focusOf(item) {
   const el = document.activeElement;
   if (!el || !item.el.contains(el) || el === item.el) return null;
-  return { action: el.dataset.action ?? null, select: el.dataset.select ?? null, row: el.closest('tr')?.dataset.index ?? null, id: el.id || null };
+  return {
+    action: el.dataset.action ?? null, select: el.dataset.select ?? null, sort: el.dataset.sort ?? null,
+    filter: el.matches('[data-filter]'), onRow: el.matches('tbody tr'), row: el.closest('tr')?.dataset.index ?? null, id: el.id || null,
+  };
 }
 
 // The same control after a redraw; a control that is gone (Cancel at the end
 // of a save) hands the focus to the one that started what it ended.
 export function restoreFocus(item, focus) {
   if (!focus) return;
+  if (focus.onRow) return focusCursor(item, false);
   const row = focus.row === null ? '' : `tr[data-index="${focus.row}"] `;
   const selector = focus.id ? `#${CSS.escape(focus.id)}` : focus.select !== null ? `${row}[data-select="${focus.select}"]`
-    : focus.action ? `${row}[data-action="${focus.action}"]` : null;
+    : focus.filter ? '[data-filter]' : focus.sort ? `[data-sort="${focus.sort}"]` : focus.action ? `${row}[data-action="${focus.action}"]` : null;
   let el = selector ? item.el.querySelector(selector) : null;
   if ((!el || el.disabled) && focus.action === 'cancel' && item.lastAction) el = item.el.querySelector(`.actions [data-action="${item.lastAction}"]`);
   if (!el || el.disabled) el = item.el.querySelector('.actions button:not(:disabled)') ?? item.el.querySelector('[data-action="close"]');

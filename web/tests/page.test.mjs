@@ -397,12 +397,12 @@ test('a cancelled folder save leaves only complete files', async (t) => {
 });
 
 test('the page speaks the browser\'s language and switches on request', async () => {
-  // [browser language, page language, chooser label, switch label]
+  // [browser language, page language, chooser label, switch label (both names, whatever the language)]
   const table = [
-    ['ja-JP', 'ja', 'アーカイブを選ぶ…', 'English'],
-    ['ja', 'ja', 'アーカイブを選ぶ…', 'English'],
-    ['en-GB', 'en', 'Choose archives…', '日本語'],
-    ['de-DE', 'en', 'Choose archives…', '日本語'],
+    ['ja-JP', 'ja', 'アーカイブを選ぶ…', 'English / 日本語'],
+    ['ja', 'ja', 'アーカイブを選ぶ…', 'English / 日本語'],
+    ['en-GB', 'en', 'Choose archives…', 'English / 日本語'],
+    ['de-DE', 'en', 'Choose archives…', 'English / 日本語'],
   ];
   for (const [language, pageLanguage, chooser, other] of table) {
     const session = await openPage(browser, { language });
@@ -453,9 +453,22 @@ test('an archive of 999 entries lists every one', async () => {
   const { page } = session;
   await choose(page, writeArchives(archiveDir, [many]));
   const [panel] = await panels(page, 1);
-  const shown = await readPanel(panel);
-  assert.equal(shown.rows.length, 999);
-  assert.deepEqual([0, 9, 10, 99, 100, 998].map((i) => shown.rows[i].cells[2]),
+  // Only the rows in view are drawn: the test scrolls through the table as a user does.
+  const names = await panel.evaluate(async (p) => {
+    const wrap = p.querySelector('.table-wrap');
+    const seen = {};
+    for (let top = 0; ; top += wrap.clientHeight / 2) {
+      wrap.scrollTop = top;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      for (const tr of p.querySelectorAll('tbody tr')) seen[tr.dataset.index] = tr.children[2].textContent;
+      if (wrap.scrollTop + wrap.clientHeight >= wrap.scrollHeight) break;
+    }
+    return { seen, rowcount: p.querySelector('table').getAttribute('aria-rowcount'), drawn: p.querySelectorAll('tbody tr').length };
+  });
+  assert.equal(Object.keys(names.seen).length, 999, 'every entry has a row');
+  assert.equal(names.rowcount, '1000', 'the grid tells its 999 rows and the header');
+  assert.ok(names.drawn < 999, `only rows in view are drawn: ${names.drawn}`);
+  assert.deepEqual([0, 9, 10, 99, 100, 998].map((i) => names.seen[i]),
     ['TABLE000.wav', 'TABLE009.wav', 'TABLE010.wav', 'TABLE099.wav', 'TABLE100.wav', 'TABLE998.wav']);
   await finish(session);
 });
