@@ -3,7 +3,7 @@
 // arranges it on screen and on disk. This file wires the page's events to
 // the parts that do the work.
 import { openArchive } from '../engine/module.js';
-import { $ } from './dom.js';
+import { $, escapeHtml } from './dom.js';
 import { saveToFolder } from './folder.js';
 import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
 import { diagnose } from './diagnosis.js';
@@ -20,8 +20,8 @@ function applyWords() {
   for (const el of document.querySelectorAll('[data-text]')) el.textContent = t(el.dataset.text);
   // Both names, each in its own language: the switch reads without a Japanese font.
   const button = $('language');
-  button.innerHTML = `<span lang="en"${lang === 'en' ? ' class="current"' : ''}>English</span> / <span lang="ja"${lang === 'ja' ? ' class="current"' : ''}>日本語</span>`;
-  button.setAttribute('aria-label', t('switchLabel'));
+  button.innerHTML = `<span lang="en"${lang === 'en' ? ' class="current"' : ''}>English</span> / <span lang="ja"${
+    lang === 'ja' ? ' class="current"' : ''}>日本語</span><span class="visually-hidden">: ${escapeHtml(t('switchLabel'))}</span>`;
   showName();
   for (const item of panels) renderPanel(item);
 }

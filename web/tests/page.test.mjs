@@ -408,7 +408,7 @@ test('the page speaks the browser\'s language and switches on request', async ()
     const session = await openPage(browser, { language });
     const { page } = session;
     const words = () => page.evaluate(() => [document.documentElement.lang,
-      document.querySelector('label[for="file-input"]').textContent, document.getElementById('language').textContent]);
+      document.querySelector('label[for="file-input"]').textContent, [...document.querySelectorAll('#language [lang]')].map((s) => s.textContent).join(' / ')]);
     assert.deepEqual(await words(), [pageLanguage, chooser, other], language);
     await page.click('#language');
     const [switched] = await words();
