@@ -5,8 +5,13 @@
 // The worker as one script (with fflate and the engine and its WebAssembly),
 // given as text by the build.
 import WORKER_SOURCE from 'wmdsplit:worker-source';
-
+// MIDI entries: their facts, playback and rendering to WAVE, and the sound
+// bank in use.
+import * as midi from '../midi/index.js';
+import { OPERATIONS } from './operations.js';
 import { Pool } from './pool.js';
+
+export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
 
 // A save reads its entries in several workers at once, which the browser
 // serves faster than one; no more of them than the machine has cores.
@@ -21,26 +26,36 @@ function startWorker() {
   return new Worker(workerUrl);
 }
 
-// Every archive's requests run on these; no more workers than cores.
+// Every archive's requests run on these: no more workers than cores, and an
+// archive holds none while idle.
 const pool = new Pool(() => new Channel(), SAVE_WORKERS);
 let nextArchive = 1;
+
+function giveBack(channel) {
+  if (channel.stopped) pool.discard(channel); else pool.release(channel);
+}
+
+// Opens the archive on a channel whose worker last had another one open.
+async function openOn(channel, archive) {
+  if (channel.archive === archive.id) return;
+  channel.archive = null;
+  await channel.call.open({ file: archive.file });
+  channel.archive = archive.id;
+}
 
 // Runs use(channel) on a worker of the pool that has the archive open.
 async function withChannel(archive, use) {
   const channel = await pool.acquire();
   try {
-    if (channel.archive !== archive.id) {
-      channel.archive = null;
-      await channel.request({ op: 'open', file: archive.file });
-      channel.archive = archive.id;
-    }
+    await openOn(channel, archive);
     return await use(channel);
   } finally {
-    if (channel.stopped) pool.discard(channel); else pool.release(channel);
+    giveBack(channel);
   }
 }
 
-// One worker and the requests waiting on it.
+// One worker and the requests waiting on it; call.NAME(args, onProgress)
+// asks the worker for the operation of that name.
 class Channel {
   constructor() {
     this.worker = startWorker();
@@ -49,6 +64,7 @@ class Channel {
     this.waiting = new Map();
     this.next = 1;
     this.memory = 0;
+    this.call = Object.fromEntries(OPERATIONS.map((op) => [op, (args, onProgress) => this.request(op, args, onProgress)]));
     this.worker.onmessage = ({ data }) => this.answer(data);
     this.worker.onerror = (event) => {
       event.preventDefault();
@@ -56,11 +72,11 @@ class Channel {
     };
   }
 
-  request(message, onProgress) {
+  request(op, args, onProgress) {
     const id = this.next++;
     return new Promise((resolve, reject) => {
       this.waiting.set(id, { resolve, reject, onProgress });
-      this.worker.postMessage({ ...message, id });
+      this.worker.postMessage({ id, op, args });
     });
   }
 
@@ -102,9 +118,10 @@ function batchesOf({ indexes, sizes }) {
   return batches;
 }
 
-// The tool's failures carry its code and the kind message it printed first.
-function toError({ tool, name, message, code, kindMessage }) {
-  if (tool) return Object.assign(new Error(message), { code, kindMessage });
+// A failure of the tool's own is an Error with the tool's message and the
+// failure's code.
+function toError({ code, kindMessage, name, message }) {
+  if (code) return Object.assign(new Error(message), { code, kindMessage });
   if (name === 'RangeError') return new RangeError(message);
   const error = new Error(message);
   error.name = name;
@@ -120,7 +137,7 @@ class Archive {
   #memory = 0;
 
   constructor(file, info) {
-    // What the pool's workers need to open it again: its File, and an id.
+    // What a worker of the pool needs to open it again: its File, and an id.
     this.file = file;
     this.id = nextArchive++;
     this.kind = info.kind;
@@ -138,7 +155,7 @@ class Archive {
   async extract(index) {
     this.#live();
     return withChannel(this, async (channel) => {
-      const blob = await channel.request({ op: 'extract', index });
+      const blob = await channel.call.extract({ index });
       this.#memory = channel.memory;
       return blob;
     });
@@ -171,14 +188,15 @@ class Archive {
     try {
       signal?.throwIfAborted();
       const [first] = channels;
-      const opened = channels.map((c) => this.#openOn(c));
+      const opened = channels.map((c) => openOn(c, this));
       // A save that ends early leaves the other workers' opening unheard.
       opened.forEach((o) => o.catch(() => {}));
       await opened[0];
-      const plan = await first.request({ op: 'plan', indexes });
+      const plan = await first.call.plan({ indexes });
       const batches = batchesOf(plan);
       const progress = { done: 0, total: plan.indexes.length, bytes: 0, totalBytes: plan.totalBytes };
       onProgress?.({ ...progress });
+      // Reports come inside large entries too; `file` marks one done.
       const onFile = ({ bytes, file = true }) => {
         if (file) progress.done++;
         progress.bytes += bytes;
@@ -190,7 +208,7 @@ class Archive {
         await opened[k];
         while (next < batches.length) {
           const batch = batches[next++];
-          const got = await channel.request({ op: 'files', indexes: batch.indexes }, onFile);
+          const got = await channel.call.files({ indexes: batch.indexes }, onFile);
           got.forEach((file, j) => { files[batch.first + j] = file; });
         }
       };
@@ -199,17 +217,8 @@ class Archive {
       return plan.indexes.map((index, k) => ({ name: this.entries[index].name, ...files[k] }));
     } finally {
       signal?.removeEventListener('abort', cancel);
-      for (const c of channels) {
-        if (c.stopped) pool.discard(c); else pool.release(c);
-      }
+      channels.forEach(giveBack);
     }
-  }
-
-  async #openOn(channel) {
-    if (channel.archive === this.id) return;
-    channel.archive = null;
-    await channel.request({ op: 'open', file: this.file });
-    channel.archive = this.id;
   }
 
   // As many workers as the machine has cores, but none without a batch of
@@ -218,6 +227,29 @@ class Archive {
     let bytes = 0;
     for (const i of indexes ?? this.entries.keys()) bytes += this.entries[i]?.length ?? 0;
     return Math.max(1, Math.min(SAVE_WORKERS, Math.ceil(bytes / BATCH_BYTES)));
+  }
+
+  // The WAVE file (a Blob) of a MIDI entry as the built-in or the user's
+  // sound bank plays it: 44.1 kHz 16-bit stereo unless sampleRate says
+  // otherwise, the loop played `loops` more times, then the release tail.
+  // Rejects with a MidiError when the entry is no playable MIDI file.
+  async render(index, { sampleRate, loops, signal, onProgress } = {}) {
+    const { blob } = await midi.renderEntry(this, index, { sampleRate, loops, signal, onProgress });
+    return blob;
+  }
+
+  // A ZIP of the WAVE files of every MIDI entry (or of those given), named
+  // as their .mid files with .wav.
+  async renderAll({ indexes, sampleRate, loops, signal, onProgress } = {}) {
+    const members = await midi.renderEntries(this, { indexes, sampleRate, loops, signal, onProgress });
+    signal?.throwIfAborted();
+    this.#live();
+    return makeZip(members);
+  }
+
+  // A playback of a MIDI entry, shaped like a media element, not started.
+  async play(index, { loop } = {}) {
+    return midi.playEntry(this, index, { loop });
   }
 
   // Later requests fail; the archive holds no worker to end.
@@ -230,17 +262,6 @@ class Archive {
   }
 }
 
-// A ZIP, stored uncompressed, of files ({name, blob, crc}, as extractFiles
-// gives them; a name may hold folders, "BGM.WLK/BGM000.wav").
-export async function makeZip(members) {
-  const channel = await pool.acquire();
-  try {
-    return await channel.request({ op: 'zip', members });
-  } finally {
-    if (channel.stopped) pool.discard(channel); else pool.release(channel);
-  }
-}
-
 // Opens file (a File, or a Blob with a name) as the tool opens its argument:
 // its name decides the kind. Rejects with the tool's own message.
 export async function openArchive(file) {
@@ -248,14 +269,26 @@ export async function openArchive(file) {
     throw new TypeError('openArchive needs a File');
   }
   const channel = await pool.acquire();
+  let archive;
   try {
     channel.archive = null;
-    const info = await channel.request({ op: 'open', file });
-    const archive = new Archive(file, info);
+    archive = new Archive(file, await channel.call.open({ file }));
     channel.archive = archive.id;
-    return archive;
   } finally {
-    if (channel.stopped) pool.discard(channel); else pool.release(channel);
+    giveBack(channel);
+  }
+  await midi.addMidiFacts(archive);
+  return archive;
+}
+
+// A ZIP, stored uncompressed, of files ({name, blob, crc}, as extractFiles
+// gives them; a name may hold folders: "BGM.WLK/BGM000.wav").
+export async function makeZip(members) {
+  const channel = await pool.acquire();
+  try {
+    return await channel.call.zip({ members });
+  } finally {
+    giveBack(channel);
   }
 }
 

@@ -4,6 +4,7 @@
 import { Zip } from 'fflate';
 // The engine as emscripten compiles it, given by the build.
 import createEngine from 'wmdsplit:engine';
+import { OPERATIONS } from './operations.js';
 
 // Each read of a File from a worker is a round trip to the browser, slow
 // beside the bytes it brings: the File is read in windows that start small
@@ -13,7 +14,6 @@ const WINDOW_BYTES = 4 << 20;
 const BULK_WINDOW_BYTES = 16 << 20;
 // What an entry lacks past the archive's end reads as 0xFF.
 const FILL = new Blob([new Uint8Array(1 << 20).fill(0xFF)]);
-const WAVE_HEADER_BYTES = 44;
 // The ZIP writer knows no 64-bit extension: sizes and offsets end at 4 GiB.
 const ZIP_LIMIT = 2 ** 32 - 1;
 // Local header, data descriptor and central record of one member, beside
@@ -21,6 +21,8 @@ const ZIP_LIMIT = 2 ** 32 - 1;
 const ZIP_MEMBER_BYTES = 30 + 16 + 46;
 
 let engine = null;
+// The tool's failure messages by code, as the engine gives them.
+let failures = null;
 let file = null;
 let readError = null;
 let parts = null;
@@ -69,7 +71,10 @@ const ready = createEngine({
       parts.push(rest >= FILL.size ? FILL : FILL.slice(0, rest));
     }
   },
-}).then((m) => { engine = m; });
+}).then((m) => {
+  engine = m;
+  failures = engineAnswer(engine._wmd_failures());
+});
 
 function cBytes(ptr) {
   const heap = engine.HEAPU8;
@@ -89,28 +94,33 @@ function withCString(bytes, use) {
   }
 }
 
-// The tool's messages are Shift JIS bytes; the page shows them as text.
-// The failure's code and what the tool printed before it go along.
+// The engine's answers are JSON texts.
+function engineAnswer(ptr) {
+  return JSON.parse(new TextDecoder().decode(cBytes(ptr)));
+}
+
+// A failure of the tool's own: its code, and its message (Shift JIS bytes)
+// as text.
 class ToolFailure extends Error {
-  constructor(message, code, kindMessage) {
-    super(message);
+  constructor(code, bytes, kindBytes = null) {
+    super(new TextDecoder('shift_jis').decode(new Uint8Array(bytes)));
     this.code = code;
-    this.kindMessage = kindMessage;
+    // What the tool printed before the failure (the kind it recognised).
+    this.kindMessage = kindBytes ? new TextDecoder('shift_jis').decode(new Uint8Array(kindBytes)) : null;
   }
 }
 
-const shiftJis = (bytes) => (bytes ? new TextDecoder('shift_jis').decode(new Uint8Array(bytes)) : null);
-
+// Each entry as the engine answers, with its number; the format's fields
+// stand on the entry too, as the module has always given them.
 function open() {
   readError = null;
-  const answer = withCString(new TextEncoder().encode(file.name),
-    (p) => JSON.parse(new TextDecoder().decode(cBytes(engine._wmd_open(p)))));
+  const answer = withCString(new TextEncoder().encode(file.name), (p) => engineAnswer(engine._wmd_open(p)));
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
-  if (!answer.ok) throw new ToolFailure(shiftJis(answer.message), answer.code, shiftJis(answer.kindMessage));
-  const entries = answer.entries.map((e, index) => {
-    const entry = { index, name: e.getsFile ? e.name : null, start: e.start, length: e.length };
-    if (e.wave) Object.assign(entry, { channels: e.wave.channels, bitsPerSample: e.wave.bitsPerSample, sampleRate: e.wave.sampleRate });
+  if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage);
+  const entries = answer.entries.map(({ start, length, getsFile, name, wave }, index) => {
+    const entry = { index, name: getsFile ? name : null, start, length, wave };
+    if (wave) Object.assign(entry, { channels: wave.channels, bitsPerSample: wave.bitsPerSample, sampleRate: wave.sampleRate });
     return entry;
   });
   return { kind: answer.kind, layout: answer.layout, count: answer.count, entries };
@@ -124,15 +134,15 @@ function writeEntry(entry, limit = entry.start + entry.length) {
   readLimit = limit;
   const ok = engine._wmd_write(entry.index);
   readLimit = 0;
-  const blob = new Blob(parts, { type: entry.channels === undefined ? 'audio/midi' : 'audio/wav' });
+  const blob = new Blob(parts, { type: entry.wave ? 'audio/wav' : 'audio/midi' });
   parts = null;
   if (readError) throw readError;
-  if (!ok) throw new Error(`entry ${entry.index} could not be written`);
+  if (!ok) throw new ToolFailure('cannot-create', failures['cannot-create']);
   return { blob, crc: engine._wmd_crc() >>> 0 };
 }
 
 function fileSize(entry) {
-  return entry.length + (entry.channels === undefined ? 0 : WAVE_HEADER_BYTES);
+  return entry.length + (entry.wave?.headerBytes ?? 0);
 }
 
 function extract(info, index) {
@@ -225,35 +235,39 @@ function zip(members) {
 
 let info = null;
 
+// A file changed or removed since the last request must fail the next one,
+// not be served from the window read before.
 function forget() {
   held = { start: 0, bytes: new Uint8Array(0) };
 }
 
-self.onmessage = async ({ data: m }) => {
-  const reply = (message) => postMessage({ id: m.id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
+// Each takes the request's arguments and a way to report progress, and
+// returns the result to answer with.
+const handlers = {
+  open({ file: chosen }) {
+    file = chosen;
+    held = { start: 0, bytes: new Uint8Array(0) };
+    info = open();
+    return info;
+  },
+  extract: ({ index }) => { forget(); return extract(info, index); },
+  plan: ({ indexes }) => plan(info, indexes),
+  files: ({ indexes }, report) => { forget(); return files(info, indexes, report); },
+  zip: ({ members }) => zip(members),
+};
+const operations = new Map(OPERATIONS.map((op) => [op, handlers[op]]));
+
+// Every request is answered, with its result or with an error: none waits
+// forever.
+self.onmessage = async ({ data: { id, op, args } }) => {
+  const reply = (message) => postMessage({ id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
   try {
+    const run = operations.get(op);
+    if (!run) throw new TypeError(`wmdsplit engine: no operation named ${JSON.stringify(op)}`);
     await ready;
-    if (m.op === 'open') {
-      file = m.file;
-      held = { start: 0, bytes: new Uint8Array(0) };
-      info = open();
-      reply({ result: info });
-    } else if (m.op === 'extract') {
-      // A file changed or removed since the last request must fail it, not
-      // be served from the window read before.
-      forget();
-      reply({ result: extract(info, m.index) });
-    } else if (m.op === 'plan') {
-      reply({ result: plan(info, m.indexes) });
-    } else if (m.op === 'files') {
-      forget();
-      const report = (p) => postMessage({ id: m.id, progress: p });
-      reply({ result: files(info, m.indexes, report) });
-    } else if (m.op === 'zip') {
-      reply({ result: zip(m.members) });
-    }
+    reply({ result: run(args ?? {}, (progress) => postMessage({ id, progress })) });
   } catch (error) {
     const tool = error instanceof ToolFailure;
-    reply({ error: { tool, name: error.name, message: error.message, code: tool ? error.code : null, kindMessage: tool ? error.kindMessage : null } });
+    reply({ error: { code: tool ? error.code : undefined, kindMessage: tool ? error.kindMessage : null, name: error.name, message: error.message } });
   }
 };

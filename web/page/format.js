@@ -8,45 +8,55 @@ export function number(n) {
   return digits.length < 4 ? digits : digits.replace(/\B(?=(\d{3})+$)/g, ',');
 }
 
-export function isWave(item, entry) {
-  return item.archive.kind !== 'mlk' && entry.bitsPerSample !== undefined;
+// The format as the engine gives it: entry.wave, null for MIDI.
+export function formatText(entry) {
+  if (isMidi(entry)) return t('midiTracks', entry.midi.tracks);
+  const wave = entry.wave;
+  if (!wave) return t('midi');
+  const layout = wave.channels === 1 ? t('mono') : wave.channels === 2 ? t('stereo') : t('channels', wave.channels);
+  return `${t('bits', wave.bitsPerSample)} ${layout} ${number(wave.sampleRate)} Hz`;
 }
 
-export function formatText(item, entry) {
-  if (!isWave(item, entry)) return t('midi');
-  const layout = entry.channels === 1 ? t('mono') : entry.channels === 2 ? t('stereo') : t('channels', entry.channels);
-  return `${t('bits', entry.bitsPerSample)} ${layout} ${number(entry.sampleRate)} Hz`;
-}
-
-function byteRate(entry) {
-  return entry.sampleRate * entry.channels * (entry.bitsPerSample / 8);
+// A MIDI entry the synthesizer can play: its facts came with the archive.
+export function isMidi(entry) {
+  return entry.name !== null && entry.midi?.duration !== undefined;
 }
 
 // A WAVE entry with samples and a rate: something to hear.
+export function hasSound(entry) {
+  return entry.name !== null && Boolean(entry.wave) && entry.length > 0 && entry.wave.byteRate > 0;
+}
+
+// Play is offered for WAVE entries with sound and for every MIDI entry
+// (one the synthesizer can't play says why when asked).
 export function canPlay(item, entry) {
-  return entry.name !== null && isWave(item, entry) && entry.length > 0 && byteRate(entry) > 0;
+  return hasSound(entry) || (entry.name !== null && item.archive.kind === 'mlk');
 }
 
 // Why a WAVE entry that gets a file offers no Play; null where it does.
-export function silenceKey(item, entry) {
-  if (entry.name === null || !isWave(item, entry) || canPlay(item, entry)) return null;
+export function silenceKey(entry) {
+  if (entry.name === null || !entry.wave || hasSound(entry)) return null;
   return entry.length === 0 ? 'noSoundEmpty' : 'noSoundRate';
 }
 
+// Playing time in seconds, or null where there is nothing to hear.
 export function seconds(entry) {
-  return entry.length / byteRate(entry);
+  if (isMidi(entry)) return entry.midi.duration;
+  return hasSound(entry) ? entry.length / entry.wave.byteRate : null;
 }
 
-export function clockText(total) {
+export function durationText(entry) {
+  const s = seconds(entry);
+  return s === null ? t('none') : secondsText(s);
+}
+
+// s.ss under a minute, m:ss.ss under an hour, h:mm:ss.ss from an hour on.
+export function secondsText(total) {
   if (total < 60) return `${total.toFixed(2)} s`;
   const hours = Math.floor(total / 3600);
   const minutes = Math.floor((total - hours * 3600) / 60);
   const rest = (total - hours * 3600 - minutes * 60).toFixed(2).padStart(5, '0');
   return hours ? `${hours}:${String(minutes).padStart(2, '0')}:${rest}` : `${minutes}:${rest}`;
-}
-
-export function durationText(item, entry) {
-  return canPlay(item, entry) ? clockText(seconds(entry)) : t('none');
 }
 
 // Bytes an entry claims beyond the archive's end (written as 0xFF).

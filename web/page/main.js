@@ -3,14 +3,15 @@
 // arranges it on screen and on disk. This file wires the page's events to
 // the parts that do the work.
 import { openArchive } from '../engine/module.js';
-import { $, escapeHtml } from './dom.js';
-import { saveToFolder } from './folder.js';
-import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
+import { showBank, startBank } from './bank.js';
 import { diagnose } from './diagnosis.js';
-import { failureOf } from './message.js';
-import { play, playingFrom, showName, step, stopPlaying } from './player.js';
-import { saveOne, saveZip } from './saving.js';
+import { $, escapeHtml } from './dom.js';
 import { cancelEverything, saveEverything, showEverything } from './everything.js';
+import { saveToFolder } from './folder.js';
+import { failureOf } from './message.js';
+import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
+import { onPlayEnd, onPlayFailure, play, playerControl, playingFrom, showName, step, stopPlaying } from './player.js';
+import { saveOne, saveWave, saveWaveZip, saveZip } from './saving.js';
 import { changeSelection, filterInput, tableClick, tableKey } from './table.js';
 import { language, switchLanguage, t } from './words.js';
 
@@ -23,8 +24,17 @@ function applyWords() {
   button.innerHTML = `<span lang="en"${lang === 'en' ? ' class="current"' : ''}>English</span> / <span lang="ja"${
     lang === 'ja' ? ' class="current"' : ''}>日本語</span><span class="visually-hidden">: ${escapeHtml(t('switchLabel'))}</span>`;
   showName();
+  showBank();
   for (const item of panels) renderPanel(item);
 }
+
+// A user bank that turns out unreadable on first use is dropped by the
+// module; the bank section says so.
+function playFailed(item, error) {
+  setStatus(item, { error });
+  showBank();
+}
+onPlayFailure(playFailed);
 
 function onPanelClick(item, event) {
   const button = event.target.closest('[data-action]');
@@ -35,8 +45,11 @@ function onPanelClick(item, event) {
   switch (button.dataset.action) {
     case 'close': return closePanel(item);
     case 'cancel': return item.job?.controller.abort();
-    case 'play': return play(item, index).catch((error) => setStatus(item, { error }));
+    case 'play': return play(item, index).catch((error) => playFailed(item, error));
     case 'save': return saveOne(item, index);
+    case 'save-wave': return saveWave(item, index).then(() => showBank());
+    case 'wave-all': return saveWaveZip(item, null).then(() => showBank());
+    case 'wave-selected': return saveWaveZip(item, selected()).then(() => showBank());
     case 'zip-all': return saveZip(item, null);
     case 'zip-selected': return saveZip(item, selected());
     case 'folder-all': return saveToFolder(item, null);
@@ -68,7 +81,7 @@ function openFiles(files, handles = []) {
     item.el.addEventListener('keydown', (event) => {
       if (!item.archive) return;
       tableKey(item, event, {
-        play: (index) => play(item, index, { fromRow: true }).catch((error) => setStatus(item, { error })),
+        play: (index) => play(item, index, { fromRow: true }).catch((error) => playFailed(item, error)),
         save: (index) => saveOne(item, index),
       });
     });
@@ -135,23 +148,18 @@ function stopAndReturn() {
 
 $('player-close').addEventListener('click', stopAndReturn);
 
-function stepFromBar(dir) {
-  const from = playingFrom();
-  step(dir, (error) => setStatus(from.item, { error }));
-}
-$('player-previous').addEventListener('click', () => stepFromBar(-1));
-$('player-next').addEventListener('click', () => stepFromBar(1));
+$('player-previous').addEventListener('click', () => step(-1, playFailed));
+$('player-next').addEventListener('click', () => step(1, playFailed));
 // Going on by itself: the next entry with sound when one ends, else the end.
-$('player').addEventListener('ended', () => {
-  const from = playingFrom();
-  if (!from || !$('auto-advance').checked) return;
-  if (!step(1, (error) => setStatus(from.item, { error }))) stopAndReturn();
+onPlayEnd(() => {
+  if (!$('auto-advance').checked) return;
+  if (!step(1, playFailed)) stopAndReturn();
 });
 
 // The skip link leads to the player while something plays, else to the archives.
 $('skip-link').addEventListener('click', (event) => {
   event.preventDefault();
-  const target = playingFrom() ? $('player') : $('archives');
+  const target = playerControl() ?? $('archives');
   target.focus();
   target.scrollIntoView({ block: 'nearest' });
 });
@@ -166,3 +174,4 @@ document.addEventListener('keydown', (event) => {
 });
 
 applyWords();
+startBank();

@@ -5,12 +5,13 @@
 import { escapeHtml } from './dom.js';
 import { t } from './words.js';
 
-// The tool's own failure messages, for an engine that gives no code.
-const TOOL_MESSAGES = {
-  'ファイルが見つかりません。': 'not-found',
-  'ファイル形式が判断できません。': 'unknown-kind',
-  'ファイルが作成できません。': 'cannot-create',
-};
+// What the page says of a MIDI entry or a sound bank it can't use.
+const MIDI_WORDS = { 'not-midi': 'midiNotMidi', 'cut-short': 'midiCutShort', empty: 'midiEmpty', damaged: 'midiDamaged', silent: 'midiSilent' };
+
+function pageMessage(text, explanation) {
+  return `<div class="message" role="alert"><span class="tool-text">${escapeHtml(text)}</span>
+    <p>${escapeHtml(explanation)}</p></div>`;
+}
 
 // What the browser's errors mean for a user of this page.
 const BROWSER_ERRORS = {
@@ -29,13 +30,14 @@ export class PageFailure extends Error {
   }
 }
 
-// {code, tool}: the failure's code, and the tool's message if it printed one.
+// {code, tool, kindMessage}: the failure's code (the engine's for the
+// tool's failures), the tool's message if it printed one, and what it
+// printed before it.
 export function failureOf(error) {
   const text = String(error?.message ?? error);
   if (typeof error?.code === 'string' && t(explanationKey(error.code))) {
     return { code: error.code, tool: error instanceof PageFailure ? null : text, kindMessage: error.kindMessage ?? null };
   }
-  if (TOOL_MESSAGES[text]) return { code: TOOL_MESSAGES[text], tool: text };
   if (BROWSER_ERRORS[error?.name]) return { code: BROWSER_ERRORS[error.name], tool: null };
   if (/memory/i.test(text)) return { code: 'out-of-memory', tool: null };
   if (/larger than 4 GiB/.test(text)) return { code: 'zip-too-large', tool: null };
@@ -49,6 +51,8 @@ function explanationKey(code) {
 // explain(code, error) may give a closer sentence for the tool's failures
 // (what was recognised of the archive).
 export function messageHtml(error, explain = null) {
+  if (error?.name === 'MidiError') return pageMessage(t(MIDI_WORDS[error.code] ?? 'midiDamaged'), t('midiExplain'));
+  if (error?.name === 'BankError') return pageMessage(error.pageText ?? t('bankFailed'), t('bankExplain'));
   const { code, tool, kindMessage } = failureOf(error);
   const sentence = explain?.(code) ?? t(explanationKey(code));
   let html = `<div class="message" role="alert" data-code="${code}">`;

@@ -123,3 +123,30 @@ export async function saveZip(item, indexes) {
     return deliverZip(zip, target, zipName, job, share);
   });
 }
+
+// A MIDI entry's WAVE file, rendered in a worker with progress and Cancel;
+// named as its .mid file with .wav.
+export function saveWave(item, index) {
+  const name = item.archive.entries[index].name.replace(/\.mid$/i, '.wav');
+  return runJob(item, 'renderingWave', 1, async (job) => {
+    const onProgress = (report) => progress(job, 0, 1, report.fraction);
+    const wave = await item.archive.render(index, { loops: item.waveLoops ?? 0, onProgress, signal: job.controller.signal });
+    job.controller.signal.throwIfAborted();
+    download(wave, name);
+    return { words: ['savedZip', name] };
+  });
+}
+
+// The WAVE files of every MIDI entry, or of the selected ones, in a ZIP.
+export function saveWaveZip(item, indexes) {
+  const list = listOf(item, indexes);
+  if (list.length === 0) return setStatus(item, { words: ['nothingSelected'] });
+  const zipName = `${baseName(item.file.name)}.zip`;
+  return runJob(item, 'renderingWave', list.length, async (job) => {
+    const onProgress = (report) => progress(job, report.done, report.total, report.fraction);
+    const zip = await item.archive.renderAll({ indexes: list, loops: item.waveLoops ?? 0, onProgress, signal: job.controller.signal });
+    job.controller.signal.throwIfAborted();
+    download(zip, zipName);
+    return { words: ['savedZip', zipName] };
+  });
+}

@@ -3,7 +3,7 @@
 // Tab order: the arrow keys move a cursor from row to row, Space selects,
 // Shift extends a range, Enter plays and S saves the entry under the cursor.
 import { escapeHtml } from './dom.js';
-import { canPlay, durationText, formatText, isWave, number, pastEnd, seconds, silenceKey } from './format.js';
+import { canPlay, durationText, formatText, isMidi, number, pastEnd, seconds, silenceKey } from './format.js';
 import { isPlaying } from './player.js';
 import { t, words as currentWords } from './words.js';
 
@@ -20,9 +20,11 @@ const COLUMNS = [
 
 // --- The view: which entries, in which order --------------------------
 
+// WAVE formats by rate, then bits, then channels; MIDI after them, by tracks.
 function formatKey(item, entry) {
-  if (!isWave(item, entry)) return Number.MAX_SAFE_INTEGER;
-  return (entry.sampleRate * 64 + entry.bitsPerSample) * 16 + entry.channels;
+  const { wave } = entry;
+  if (!wave) return Number.MAX_SAFE_INTEGER - 1000 + (isMidi(entry) ? entry.midi.tracks : 0);
+  return (wave.sampleRate * 64 + wave.bitsPerSample) * 16 + wave.channels;
 }
 
 const SORT_KEYS = {
@@ -30,7 +32,7 @@ const SORT_KEYS = {
   name: (item, e) => e.name,
   format: formatKey,
   length: (item, e) => e.length,
-  duration: (item, e) => (canPlay(item, e) ? seconds(e) : -1),
+  duration: (item, e) => seconds(e) ?? -1,
   start: (item, e) => e.start,
 };
 
@@ -53,7 +55,7 @@ function compareBy(item, key, dir) {
 function matches(item, entry, needle) {
   if (!needle) return true;
   if (entry.name !== null && entry.name.toLowerCase().includes(needle)) return true;
-  return formatText(item, entry).toLowerCase().includes(needle);
+  return formatText(entry).toLowerCase().includes(needle);
 }
 
 // Recomputes item.view (entry indexes in the order shown) from the filter and the sort.
@@ -103,6 +105,7 @@ function rowWords() {
     select: words.select, playLabel: words.playLabel, saveLabel: words.saveLabel, formats: new Map(),
     noSoundEmpty: escapeHtml(words.noSoundEmpty), noSoundRate: escapeHtml(words.noSoundRate),
     pastEnd: words.pastEnd, pastEndShort: escapeHtml(words.pastEndShort),
+    saveWave: escapeHtml(words.saveWave), saveWaveLabel: words.saveWaveLabel,
   };
 }
 
@@ -120,20 +123,24 @@ function rowHtml(item, entry, k, words, rowPx) {
     html += `<td role="gridcell"><input type="checkbox" tabindex="-1" data-select="${i}" aria-label="${escapeHtml(words.select(entry.name))}"${
       item.selected.has(i) ? ' checked' : ''}></td><td role="gridcell">${i}</td><th role="rowheader">${escapeHtml(entry.name)}</th>`;
   }
-  const key = isWave(item, entry) ? `${entry.bitsPerSample}/${entry.channels}/${entry.sampleRate}` : '';
+  const { wave } = entry;
+  const key = wave ? `${wave.bitsPerSample}/${wave.channels}/${wave.sampleRate}` : isMidi(entry) ? `midi/${entry.midi.tracks}` : '';
   let format = words.formats.get(key);
   if (format === undefined) {
-    format = escapeHtml(formatText(item, entry));
+    format = escapeHtml(formatText(entry));
     words.formats.set(key, format);
   }
   html += `<td role="gridcell">${format}</td><td role="gridcell">${number(entry.length)}</td><td role="gridcell">${
-    escapeHtml(durationText(item, entry))}</td><td role="gridcell">${number(entry.start)}</td><td role="gridcell">`;
+    escapeHtml(durationText(entry))}</td><td role="gridcell">${number(entry.start)}</td><td role="gridcell">`;
   if (entry.name !== null) {
     if (canPlay(item, entry)) {
       html += `<button tabindex="-1" data-action="play" aria-label="${escapeHtml(words.playLabel(entry.name))}">${words.play}</button>`;
     }
     html += `<button tabindex="-1" class="quiet" data-action="save" aria-label="${escapeHtml(words.saveLabel(entry.name))}">${words.save}</button>`;
-    const silence = silenceKey(item, entry);
+    if (item.archive.kind === 'mlk') {
+      html += `<button tabindex="-1" class="quiet" data-action="save-wave" aria-label="${escapeHtml(words.saveWaveLabel(entry.name))}">${words.saveWave}</button>`;
+    }
+    const silence = silenceKey(entry);
     if (silence) html += `<span class="why">${words[silence]}</span>`;
   }
   const beyond = pastEnd(entry, item.file.size);
@@ -310,6 +317,12 @@ export function syncSelection(item) {
 
 // A row's box or the header's box changed: the selection follows it.
 export function changeSelection(item, event) {
+  const option = event.target.closest('[data-option="wave-loops"]');
+  if (option) {
+    item.waveLoops = Math.max(0, Math.min(9, Math.floor(Number(option.value) || 0)));
+    option.value = String(item.waveLoops);
+    return;
+  }
   const box = event.target.closest('[data-select]');
   if (!box) return;
   if (box.dataset.select === 'all') {

@@ -10,8 +10,9 @@ function sampleReader(view, bits) {
   return bits === 8 ? (at) => (view.getUint8(at) - 128) / 128 : (at) => view.getInt16(at, true) / 32768;
 }
 
-// Draws bytes (the whole WAVE file) of entry onto canvas.
-export function drawWaveform(canvas, bytes, entry) {
+// Draws bytes (the whole WAVE file) onto canvas; format is the entry's
+// WAVE format (bitsPerSample, channels).
+export function drawWaveform(canvas, bytes, format) {
   const width = canvas.clientWidth || canvas.width;
   const height = canvas.clientHeight || canvas.height;
   const scale = window.devicePixelRatio || 1;
@@ -21,10 +22,10 @@ export function drawWaveform(canvas, bytes, entry) {
   const g = off.getContext('2d');
   const style = getComputedStyle(canvas);
   g.fillStyle = style.getPropertyValue('--wave').trim() || '#0b5cad';
-  const step = (entry.bitsPerSample / 8) * entry.channels;
+  const step = (format.bitsPerSample / 8) * format.channels;
   const frames = Math.floor((bytes.byteLength - HEADER_BYTES) / step);
   const view = new DataView(bytes, HEADER_BYTES);
-  const read = sampleReader(view, entry.bitsPerSample);
+  const read = sampleReader(view, format.bitsPerSample);
   const columns = canvas.width;
   const mid = canvas.height / 2;
   for (let x = 0; x < columns && frames > 0; x++) {
@@ -35,8 +36,8 @@ export function drawWaveform(canvas, bytes, entry) {
     let low = 1;
     let high = -1;
     for (let f = from; f < to; f += stride) {
-      for (let c = 0; c < entry.channels; c++) {
-        const v = read(f * step + c * (entry.bitsPerSample / 8));
+      for (let c = 0; c < format.channels; c++) {
+        const v = read(f * step + c * (format.bitsPerSample / 8));
         if (v < low) low = v;
         if (v > high) high = v;
       }

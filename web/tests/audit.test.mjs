@@ -5,8 +5,10 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
-import { layoutCases, pattern } from './page-archives.mjs';
-import { launchBrowser, openPage, writeArchives, panels, scratch, pagePath } from './page-harness.mjs';
+import { layoutCases } from './page-archives.mjs';
+import { pattern } from '../support/archives.mjs';
+import { launchBrowser } from '../support/browser.mjs';
+import { openPage, writeArchives, panels, scratch, pagePath } from '../support/page.mjs';
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const RULES = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];

@@ -9,11 +9,13 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { unzipSync } from 'fflate';
-import { dat, pattern, plainWlk, layoutCases } from './page-archives.mjs';
-import {
-  launchBrowser, openPage, writeArchives, consoleOutput, dropFiles, panels, readPanel, scratch, pagePath, toolPath,
-} from './page-harness.mjs';
-import { startServer } from './support/browser.mjs';
+import { layoutCases } from './page-archives.mjs';
+import { dat, pattern, plainWlk } from '../support/archives.mjs';
+import { launchBrowser, serveModule } from '../support/browser.mjs';
+import { openPage, writeArchives, dropFiles, panels, readPanel, scratch, pagePath } from '../support/page.mjs';
+import { toolFiles, toolPath } from '../support/tool.mjs';
+
+const consoleOutput = (name, bytes) => toolFiles({ name, bytes });
 
 const MiB = 2 ** 20;
 let browser;
@@ -360,7 +362,7 @@ test('fault 8: 200 archives chosen at once all open, and the page runs no more w
 });
 
 test('fault 8: through the module, 1,000 archives stay open at once without close()', async (t) => {
-  const server = await startServer();
+  const server = await serveModule();
   t.after(server.close);
   const context = await browser.createBrowserContext();
   t.after(() => context.close());

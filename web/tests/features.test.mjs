@@ -6,10 +6,13 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { unzipSync } from 'fflate';
-import { dat, pattern, plainWlk, layoutCases } from './page-archives.mjs';
-import {
-  launchBrowser, openPage, writeArchives, consoleOutput, panels, readPanel, scratch, pagePath, toolPath, runTool,
-} from './page-harness.mjs';
+import { layoutCases } from './page-archives.mjs';
+import { dat, pattern, plainWlk } from '../support/archives.mjs';
+import { launchBrowser } from '../support/browser.mjs';
+import { openPage, writeArchives, panels, readPanel, scratch, pagePath } from '../support/page.mjs';
+import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
+
+const consoleOutput = (name, bytes) => toolFiles({ name, bytes });
 
 let browser;
 let closeBrowser;
@@ -72,8 +75,9 @@ test('keyboard only: open, move, select, play, save, close and switch language, 
 
   // From the chooser into the table: the panel's controls, then the table as one stop.
   const intoTable = await tabTo(page, 'row 0');
-  // The ZIP of everything, Close, two save buttons (the selection's are off), the filter, the header's box and six sort buttons.
-  assert.equal(intoTable, 13, 'Tab presses from the chooser to the table');
+  // The ZIP of everything, the sound bank's chooser, Close, two save buttons (the selection's are off), the filter,
+  // the header's box and six sort buttons.
+  assert.equal(intoTable, 14, 'Tab presses from the chooser to the table');
   tabs += intoTable;
   // One more Tab leaves the table, whatever its 999 rows.
   await page.keyboard.press('Tab');
@@ -126,7 +130,7 @@ test('keyboard only: open, move, select, play, save, close and switch language, 
   tabs += await tabTo(page, 'language', { shift: true });
   await page.keyboard.press('Enter');
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
-  assert.equal(tabs, 32, 'Tab presses in all for a 999-entry archive');
+  assert.equal(tabs, 33, 'Tab presses in all for a 999-entry archive');
   await finish(session);
 });
 
@@ -294,9 +298,7 @@ test('each refusal has its own explanation beside the tool\'s message, the kind 
   for (const [c, explanation, kind] of table) {
     const panel = await page.evaluateHandle((n) => [...document.querySelectorAll('section.archive')].find((p) => p.querySelector('h2').textContent === n), c.name);
     const shown = await readPanel(panel.asElement());
-    const dir = fs.mkdtempSync(`${archiveDir}/r-`);
-    fs.writeFileSync(`${dir}/${c.name}`, c.bytes);
-    const run = runTool(`${dir}/${c.name}`);
+    const run = runTool(c);
     assert.ok(shown.message && run.stdout.includes(shown.message), `${c.name}: the tool's message "${run.stdout}" stays visible ("${shown.message}")`);
     assert.match(shown.explanation, explanation, c.name);
     assert.equal(shown.facts.Kind, kind, `${c.name}: the kind recognised`);

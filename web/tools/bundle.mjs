@@ -3,33 +3,48 @@
 // (the page with its styles, its modules and that module inlined), both
 // self-contained so that they work from file:// as well as from a server.
 //
-//   node bundle.mjs ENGINE_JS OUT_DIR
+//   node bundle.mjs ENGINE_JS OUT_DIR BANK
+// BANK is the built-in sound bank (.sf3), with BANK.json beside it.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as esbuild from 'esbuild';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const [engineJs, outDir] = process.argv.slice(2);
-if (!engineJs || !outDir) {
-  console.error('usage: node bundle.mjs ENGINE_JS OUT_DIR');
+const [engineJs, outDir, bankFile] = process.argv.slice(2);
+if (!engineJs || !outDir || !bankFile) {
+  console.error('usage: node bundle.mjs ENGINE_JS OUT_DIR BANK');
   process.exit(2);
 }
 
-// Two names the sources import that only the build can give: the engine
-// emscripten compiled, and the worker bundled into one script.
-function buildInputs(workerSource) {
+// Names the sources import that only the build can give: the engine
+// emscripten compiled, the worker bundled into one script, and the MIDI
+// assets (the synthesizer's worker as one script, the built-in bank as
+// base64 text, decoded only when a MIDI entry is first played or rendered).
+function buildInputs(workerSource, midiAssets) {
   return {
     name: 'wmdsplit-build-inputs',
     setup(build) {
       build.onResolve({ filter: /^wmdsplit:engine$/ }, () => ({ path: path.resolve(engineJs) }));
       build.onResolve({ filter: /^wmdsplit:worker-source$/ }, () => ({ path: 'worker-source', namespace: 'wmdsplit' }));
-      build.onLoad({ filter: /.*/, namespace: 'wmdsplit' }, () => ({ contents: workerSource, loader: 'text' }));
+      build.onResolve({ filter: /^wmdsplit:midi-assets$/ }, () => ({ path: 'midi-assets', namespace: 'wmdsplit' }));
+      build.onLoad({ filter: /^worker-source$/, namespace: 'wmdsplit' }, () => ({ contents: workerSource, loader: 'text' }));
+      build.onLoad({ filter: /^midi-assets$/, namespace: 'wmdsplit' }, () => ({ contents: midiAssets(), loader: 'js' }));
     },
   };
 }
 
-async function bundle(entry, format, workerSource = '') {
+function midiAssets(synthSource) {
+  return () => {
+    const info = JSON.parse(fs.readFileSync(`${bankFile}.json`, 'utf8'));
+    return `export const workerSource = ${JSON.stringify(synthSource)};
+export const bankInfo = ${JSON.stringify({ name: info.name, licence: info.licence, copyright: info.copyright })};
+export const bankBase64 = "${fs.readFileSync(bankFile).toString('base64')}";
+`;
+  };
+}
+
+async function bundle(entry, format, workerSource = '', assets = () => '', options = {}) {
   const result = await esbuild.build({
     entryPoints: [path.join(web, entry)],
     bundle: true,
@@ -40,7 +55,8 @@ async function bundle(entry, format, workerSource = '') {
     charset: 'utf8',
     legalComments: 'inline',
     logLevel: 'warning',
-    plugins: [buildInputs(workerSource)],
+    plugins: [buildInputs(workerSource, assets)],
+    ...options,
   });
   return result.outputFiles[0].text;
 }
@@ -61,8 +77,11 @@ function replaceOnce(html, tag, by) {
 // The worker runs as a classic script from a Blob URL, so it is one script
 // with nothing left to import.
 const workerSource = await bundle('engine/worker.js', 'iife');
-const moduleSource = await bundle('engine/module.js', 'esm', workerSource);
-const pageSource = await bundle('page/main.js', 'esm', workerSource);
+// spessasynth_core and its Vorbis decoder, minified: a third of their size.
+const synthSource = await bundle('midi/synth-worker.js', 'iife', '', undefined, { minify: true, legalComments: 'none' });
+const assets = midiAssets(synthSource);
+const moduleSource = await bundle('engine/module.js', 'esm', workerSource, assets);
+const pageSource = await bundle('page/main.js', 'esm', workerSource, assets);
 
 fs.mkdirSync(outDir, { recursive: true });
 fs.writeFileSync(path.join(outDir, 'wmdsplit.mjs'), moduleSource);
