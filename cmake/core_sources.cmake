@@ -20,7 +20,11 @@ set(WMDSPLIT_CORE_SOURCES
 
 # The console tool's run and dialogue, on top of the core.
 set(WMDSPLIT_CONSOLE_SOURCES
+  src/platform/console_pause.cc
+  src/platform/locale_names.cc
+  src/platform/long_path_form.cc
   src/run/console_input.cc
+  src/run/options.cc
   src/run/run.cc
 )
 
@@ -39,6 +43,7 @@ set(WMDSPLIT_WIN32_SOURCES
   src/platform/console-win32.cc
   src/platform/files-win32.cc
   src/platform/interrupt-win32.cc
+  src/platform/long_paths-win32.cc
   src/platform/names-win32.cc
   src/platform/platform-win32.cc
 )

@@ -38,6 +38,7 @@ class ScratchPlatform : public Platform {
   ScratchPlatform(std::string input, size_t room);
   Console& console() override { return console_; }
   PathRules path_rules() const override { return real_->path_rules(); }
+  size_t path_max() const override { return real_->path_max(); }
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override;
   std::unique_ptr<OutputFile> create_output(const std::string& name) override;
   void remove_file(const std::string& name) override { real_->remove_file(name); }

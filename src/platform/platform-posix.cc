@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include "platform/direct_copy-posix.h"
 #include "platform/files-posix.h"
 #include "platform/interrupt.h"
+#include "platform/locale_names.h"
 
 namespace wmd {
 
@@ -19,6 +21,13 @@ class PosixPlatform : public Platform {
   // '/' separates; a backslash is an ordinary byte of a name, and there are
   // no drives.
   PathRules path_rules() const override { return {false, false}; }
+
+  // PATH_MAX counts the terminating NUL.
+  size_t path_max() const override { return PATH_MAX - 1; }
+
+  bool japanese_user() const override {
+    return is_japanese_locale(locale_of_category("LC_MESSAGES"));
+  }
 
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

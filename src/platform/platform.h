@@ -31,6 +31,10 @@ class Console {
   virtual void unread_byte(int byte) = 0;
   // Pushes out whatever is still buffered.
   virtual void flush() = 0;
+  // The run's last act on the console. The default pushes out what is
+  // buffered; a console on a screen also ends at the start of a line, and
+  // one whose window closes with the run keeps it open until a key.
+  virtual void end_run() { flush(); }
 };
 
 // How the platform spells paths.
@@ -53,6 +57,13 @@ class Platform {
     return std::string(argv[1]);
   }
   virtual PathRules path_rules() const = 0;
+  // The longest archive path, in the run's bytes, that the system can
+  // open: a longer one is refused as not found without being tried.
+  virtual size_t path_max() const = 0;
+  // Whether "/?" asks for the usage, as with the system's own commands.
+  virtual bool slash_help() const { return false; }
+  // Whether the user's language is Japanese (the usage's language).
+  virtual bool japanese_user() const { return false; }
   // Opens an existing regular file for reading; null when it can't be opened
   // (a directory can't be opened as an archive).
   virtual std::unique_ptr<ArchiveFile> open_archive(const std::string& path) = 0;

@@ -8,6 +8,7 @@
 #include "output/naming.h"
 #include "run/cmdline_path.h"
 #include "run/console_input.h"
+#include "run/options.h"
 #include "text/failures.h"
 #include "text/messages.h"
 
@@ -15,11 +16,6 @@ namespace wmd {
 
 namespace {
 
-// filename holds at most this many bytes and its NUL.
-constexpr size_t kPathMax = 99;
-// Typed at the path prompt: one byte more than fits, so that an over-long
-// path is seen as such.
-constexpr size_t kPathReadWidth = kPathMax + 1;
 constexpr size_t kSingleNameWidth = 8;
 constexpr size_t kBaseNameWidth = 5;
 
@@ -37,14 +33,16 @@ void print_number(Console& con, const char* format, int n) {
   con.write(line);
 }
 
-std::string take_archive_path(RunState& st, const char* argument, Console& con) {
+std::string take_archive_path(RunState& st, const char* argument, Platform& sys) {
   if (st.def == 1) return argument;
-  con.write(text::kPathPrompt);
-  return read_word(con, kPathReadWidth);
+  sys.console().write(text::kPathPrompt);
+  // One byte more than the system opens, so that an over-long path is seen
+  // as such.
+  return read_word(sys.console(), sys.path_max() + 1);
 }
 
 std::unique_ptr<ArchiveFile> open_archive(Platform& sys, const std::string& filename) {
-  if (filename.empty() || filename.size() > kPathMax) return nullptr;
+  if (filename.empty() || filename.size() > sys.path_max()) return nullptr;
   return sys.open_archive(filename);
 }
 
@@ -95,13 +93,25 @@ int run(const char* argument, Platform& sys) {
   Console& con = sys.console();
   RunState st;
 
+  // --help and --version answer and end before the run begins.
+  switch (request_of(argument, sys)) {
+    case Request::usage:
+      print_usage(sys);
+      return kExitOk;
+    case Request::version:
+      print_version(con);
+      return kExitOk;
+    case Request::split:
+      break;
+  }
+
   // 1. Mode, 2. screen, 3. banner.
   st.def = argument != nullptr ? 1 : 0;
   con.clear_screen();
   con.write(text::kBanner);
 
   // 4. Archive path, 5. the archive opened.
-  st.filename = take_archive_path(st, argument, con);
+  st.filename = take_archive_path(st, argument, sys);
   st.fp = open_archive(sys, st.filename);
   if (!st.fp) return fail(con, failure(FailureCode::kNotFound));
 

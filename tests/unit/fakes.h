@@ -91,6 +91,7 @@ class FakePlatform : public Platform {
   explicit FakePlatform(std::string input = "") : console_(std::move(input)) {}
   Console& console() override { return console_; }
   PathRules path_rules() const override { return {false, false}; }
+  size_t path_max() const override { return 4095; }
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
     auto it = files.find(path);
     if (it == files.end()) return nullptr;

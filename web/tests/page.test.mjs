@@ -18,7 +18,7 @@ let archiveDir;
 
 before(async () => {
   for (const file of [pagePath, toolPath]) {
-    assert.ok(fs.existsSync(file), `${file} is missing: build it first (see README, "Browser edition")`);
+    assert.ok(fs.existsSync(file), `${file} is missing: build it first (see docs/browser.md)`);
   }
   ({ browser, close: closeBrowser } = await launchBrowser());
   archiveDir = scratch('archives');
