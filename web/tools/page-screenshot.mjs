@@ -16,10 +16,14 @@ const { values } = parseArgs({ options: {
   out: { type: 'string', default: 'docs/browser.png' },
 } });
 
-// A made-up archive of tones and silences in the three WLK sample formats.
+// A made-up archive of tones and silences in the three WLK sample formats;
+// each tone swells and fades, so that its waveform has a shape.
 function tone(length, period, seed) {
   const out = new Uint8Array(length);
-  for (let i = 0; i < length; i++) out[i] = 128 + Math.round(90 * Math.sin((2 * Math.PI * i) / period)) + ((i * seed) & 3);
+  for (let i = 0; i < length; i++) {
+    const swell = Math.sin((Math.PI * i) / length) * (0.6 + 0.4 * Math.cos((6 * Math.PI * i) / length));
+    out[i] = 128 + Math.round(110 * swell * Math.sin((2 * Math.PI * i) / period)) + ((i * seed) & 3);
+  }
   return out;
 }
 const archive = {
@@ -45,9 +49,17 @@ try {
   const [panel] = await panels(page, 1);
   await (await panel.$('input[data-select="1"]')).click();
   await (await panel.$('input[data-select="4"]')).click();
-  await (await panel.$('tr[data-index="1"] [data-action="play"]')).click();
+  await (await panel.$('[data-sort="length"]')).click();
+  await (await panel.$('tr[data-index="5"] [data-action="play"]')).click();
   await page.waitForFunction(() => document.getElementById('player').readyState >= 1);
-  await page.evaluate(() => document.activeElement.blur());
+  await page.evaluate(() => {
+    const player = document.getElementById('player');
+    player.pause();
+    player.currentTime = player.duration * 0.4;
+    document.activeElement.blur();
+    document.querySelector('section.archive').scrollIntoView({ block: 'start' });
+  });
+  await new Promise((r) => setTimeout(r, 300));
   fs.mkdirSync(path.dirname(path.resolve(values.out)), { recursive: true });
   await page.screenshot({ path: values.out });
   await session.finish();
