@@ -30,6 +30,9 @@ function startWorker() {
 // archive holds none while idle.
 const pool = new Pool(() => new Channel(), SAVE_WORKERS);
 let nextArchive = 1;
+// What a worker of the pool needs to open an archive again: its File, and
+// an id that tells it from the others.
+const sources = new WeakMap();
 
 function giveBack(channel) {
   if (channel.stopped) pool.discard(channel); else pool.release(channel);
@@ -37,10 +40,11 @@ function giveBack(channel) {
 
 // Opens the archive on a channel whose worker last had another one open.
 async function openOn(channel, archive) {
-  if (channel.archive === archive.id) return;
+  const { file, id } = sources.get(archive);
+  if (channel.archive === id) return;
   channel.archive = null;
-  await channel.call.open({ file: archive.file });
-  channel.archive = archive.id;
+  await channel.call.open({ file });
+  channel.archive = id;
 }
 
 // Runs use(channel) on a worker of the pool that has the archive open.
@@ -137,9 +141,7 @@ class Archive {
   #memory = 0;
 
   constructor(file, info) {
-    // What a worker of the pool needs to open it again: its File, and an id.
-    this.file = file;
-    this.id = nextArchive++;
+    sources.set(this, { file, id: nextArchive++ });
     this.kind = info.kind;
     this.layout = info.layout;
     this.count = info.count;
@@ -273,7 +275,7 @@ export async function openArchive(file) {
   try {
     channel.archive = null;
     archive = new Archive(file, await channel.call.open({ file }));
-    channel.archive = archive.id;
+    channel.archive = sources.get(archive).id;
   } finally {
     giveBack(channel);
   }

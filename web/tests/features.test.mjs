@@ -370,3 +370,28 @@ test('the focus ring stands out 3:1 in light and dark, and a phone keeps a name 
     await finish(session);
   }
 });
+
+test('the skip link leads to the archives, and to the player while something plays', async () => {
+  const session = await openPage(browser);
+  const { page } = session;
+  await choose(page, [layoutCases()[0]]);
+  const [panel] = await panels(page, 1);
+  const follow = async () => {
+    // From the very top of the page.
+    await page.evaluate(() => {
+      const start = Object.assign(document.createElement('span'), { tabIndex: -1 });
+      document.body.prepend(start);
+      start.focus();
+    });
+    await page.keyboard.press('Tab');
+    await page.evaluate(() => document.body.firstElementChild.matches('span') && document.body.firstElementChild.remove());
+    const link = await page.evaluate(() => ({ id: document.activeElement.id, text: document.activeElement.textContent }));
+    await page.keyboard.press('Enter');
+    return { ...link, to: await page.evaluate(() => document.activeElement.id) };
+  };
+  assert.deepEqual(await follow(), { id: 'skip-link', text: 'Skip to the archives', to: 'archives' });
+  await (await panel.$('tr[data-index="0"] [data-action="play"]')).click();
+  await page.waitForFunction(() => !document.getElementById('player-bar').hidden, { timeout: 10000 });
+  assert.deepEqual(await follow(), { id: 'skip-link', text: 'Skip to the player', to: 'player' });
+  await finish(session);
+});
