@@ -11,7 +11,9 @@ import { t } from './words.js';
 const archivesEl = $('archives');
 const canPickFolder = typeof window.showDirectoryPicker === 'function';
 
-// One item per archive panel: {id, file, handle, archive, error, selected, job, status}.
+// One item per archive panel: {id, file, handle, archive, error, selected,
+// job, status}, and its table's filter, sort, view (the entries shown, in
+// order), cursor and anchor (where a range selection starts).
 export const panels = [];
 let nextId = 1;
 
