@@ -16,10 +16,6 @@ export class Pool {
     this.#size = size;
   }
 
-  get size() {
-    return this.#size;
-  }
-
   // A channel for the caller alone until it is released or discarded.
   acquire() {
     const ready = this.tryAcquire();

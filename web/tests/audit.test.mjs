@@ -38,7 +38,7 @@ for (const language of ['en-US', 'ja-JP']) {
 
 for (const [language, scheme, width, height] of table) {
   test(`no WCAG 2.1 AA violation: ${language}, ${scheme}, ${width} px`, async () => {
-    const cases = [...layoutCases().slice(0, 2), layoutCases().find((c) => c.name === 'SOUNDS.DAT'),
+    const cases = [...layoutCases().slice(0, 2), ...layoutCases().filter((c) => ['SOUNDS.DAT', 'SONG.MLK'].includes(c.name)),
       { name: 'NOTES.TXT', bytes: pattern(64, 1) }];
     const session = await openPage(browser, { language, viewport: { width, height } });
     const { page } = session;
