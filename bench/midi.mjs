@@ -36,7 +36,18 @@ const server = await serveModule();
 try {
   console.log(`MIDI: ${await chromium.browser.version()}, a ${seconds} s General MIDI file of 11 tracks, ${runs} runs each`);
   const size = fs.statSync(html).size;
-  target('page size, MB', size / 1e6, '<=', 16, ' MB');
+  // The page is the same whatever the sizes of the run.
+  console.log(`  page size: ${(size / 1e6).toFixed(2)} MB (target <= 16 MB: ${size <= 16e6 ? 'met' : 'MISSED'})`);
+  // What the larger page costs before anything is opened: from navigation to
+  // the load event, from file://.
+  const loads = [];
+  for (let i = 0; i < Number(runs); i++) {
+    const p = await chromium.browser.newPage();
+    await p.goto(pathToFileURL(html).href, { waitUntil: 'load' });
+    loads.push(await p.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+    await p.close();
+  }
+  console.log(`  page loaded (navigation to load event): ${median(loads).toFixed(0)} ms (runs: ${loads.map((t) => t.toFixed(0)).join(' ')})`);
 
   // Play to sound, from file://: from the click on Play to the moment the
   // first block of samples is due at the output (when it is scheduled, plus

@@ -274,12 +274,14 @@ export async function openArchive(file) {
   let archive;
   try {
     channel.archive = null;
-    archive = new Archive(file, await channel.call.open({ file }));
+    const info = await channel.call.open({ file });
+    archive = new Archive(file, info);
     channel.archive = sources.get(archive).id;
+    // MIDI entries' facts, read by the worker that has the archive open.
+    if (info.kind === 'mlk') midi.addMidiFacts(archive, await channel.call.midi());
   } finally {
     giveBack(channel);
   }
-  await midi.addMidiFacts(archive);
   return archive;
 }
 

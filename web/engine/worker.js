@@ -4,6 +4,7 @@
 import { Zip } from 'fflate';
 // The engine as emscripten compiles it, given by the build.
 import createEngine from 'wmdsplit:engine';
+import { midiFacts } from '../midi/smf.js';
 import { OPERATIONS } from './operations.js';
 
 // Each read of a File from a worker is a round trip to the browser, slow
@@ -233,6 +234,21 @@ function zip(members) {
   return new Blob(out, { type: 'application/zip' });
 }
 
+// What the table shows of each MIDI entry, read in large windows as a save
+// reads; bytes past the archive's end are 0xFF, as in the entry's file.
+function midi(info) {
+  readLimit = info.entries.reduce((end, e) => Math.max(end, e.start + e.length), 0);
+  try {
+    return info.entries.map((entry) => entry.name === null ? null : midiFacts((offset, n) => {
+      const bytes = new Uint8Array(n).fill(0xFF);
+      bytes.set(readFile(entry.start + offset, Math.min(n, entry.length - offset)));
+      return bytes;
+    }, entry.length));
+  } finally {
+    readLimit = 0;
+  }
+}
+
 let info = null;
 
 // A file changed or removed since the last request must fail the next one,
@@ -254,6 +270,7 @@ const handlers = {
   plan: ({ indexes }) => plan(info, indexes),
   files: ({ indexes }, report) => { forget(); return files(info, indexes, report); },
   zip: ({ members }) => zip(members),
+  midi: () => midi(info),
 };
 const operations = new Map(OPERATIONS.map((op) => [op, handlers[op]]));
 

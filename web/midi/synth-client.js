@@ -9,6 +9,8 @@ let bank = null;           // { blob, info, checked }
 let version = 0;           // goes up with every change of bank
 let player = null;         // the worker of live playback
 const idle = [];           // render workers free for the next render
+// Render workers kept for the next renders, their bank already read.
+const IDLE_WORKERS = 2;
 
 export function configureSynth(options) {
   setup = options;
@@ -120,7 +122,7 @@ export async function renderMidi(bytes, { sampleRate, loops, signal, onProgress 
     await worker.ready;
     const copy = bytes.slice();
     const wave = await worker.request({ op: 'render', midi: copy.buffer, sampleRate, loops }, onProgress, [copy.buffer]);
-    if (!worker.stopped && idle.length < 2) idle.push(worker);
+    if (!worker.stopped && idle.length < IDLE_WORKERS) idle.push(worker);
     else if (!worker.stopped) worker.stop(new Error('not needed'));
     return wave;
   } catch (error) {

@@ -6,7 +6,9 @@ import { escapeHtml } from './dom.js';
 import { t } from './words.js';
 
 // What the page says of a MIDI entry or a sound bank it can't use.
-const MIDI_WORDS = { 'not-midi': 'midiNotMidi', 'cut-short': 'midiCutShort', empty: 'midiEmpty', damaged: 'midiDamaged', silent: 'midiSilent' };
+const MIDI_WORDS = {
+  'not-midi': 'midiNotMidi', 'cut-short': 'midiCutShort', empty: 'midiEmpty', damaged: 'midiDamaged', silent: 'midiSilent', 'too-large': 'midiTooLarge',
+};
 
 function pageMessage(text, explanation) {
   return `<div class="message" role="alert"><span class="tool-text">${escapeHtml(text)}</span>

@@ -115,6 +115,16 @@ test('Play starts a MIDI entry, its position advances; pause holds it, seek move
   await press(page, '#midi-toggle');
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:07'), 'the position to go on from the seek');
 
+  // Seeks in quick succession while it plays: the last one wins and plays on.
+  for (const [value, pause] of [['500', 40], ['300', 120], ['150', 0]]) {
+    await page.$eval('#midi-seek', (el, v) => {
+      el.value = v;
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    }, value);
+    await new Promise((r) => setTimeout(r, pause));
+  }
+  await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:03'), 'the position to go on from the last seek');
+
   await press(page, '#player-close');
   assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true);
   await finish(session);
