@@ -2,7 +2,7 @@
 // archive with a WAVE entry playing, or (--kind mlk) an MLK archive with a
 // MIDI entry playing.
 //
-//   node web/tools/page-screenshot.mjs [--width 1100] [--height 760] [--scheme light|dark] [--lang en-US] [--kind wlk|mlk] [--out docs/browser.png]
+//   node web/tools/page-screenshot.mjs [--width 1100] [--height 760, 1000 for mlk] [--scheme light|dark] [--lang en-US] [--kind wlk|mlk] [--out docs/browser.png]
 import fs from 'node:fs';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
@@ -13,13 +13,15 @@ import { openPage, scratch, writeArchives, panels } from '../support/page.mjs';
 
 const { values } = parseArgs({ options: {
   width: { type: 'string', default: '1100' },
-  height: { type: 'string', default: '760' },
+  height: { type: 'string' },
   scheme: { type: 'string', default: 'light' },
   lang: { type: 'string', default: 'en-US' },
   kind: { type: 'string', default: 'wlk' },
   out: { type: 'string' },
 } });
 const music = values.kind === 'mlk';
+// The MIDI picture holds the sound bank above the panel and its table.
+const height = Number(values.height ?? (music ? 1000 : 760));
 const out = values.out ?? (music ? 'docs/browser-midi.png' : 'docs/browser.png');
 
 // A made-up archive of tones and silences in the three WLK sample formats;
@@ -54,7 +56,7 @@ const songs = {
 const dir = scratch('screenshot');
 const { browser, close } = await launchBrowser();
 try {
-  const session = await openPage(browser, { language: values.lang, viewport: { width: Number(values.width), height: Number(values.height) } });
+  const session = await openPage(browser, { language: values.lang, viewport: { width: Number(values.width), height } });
   const { page } = session;
   await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: values.scheme }]);
   await (await page.$('#file-input')).uploadFile(...writeArchives(dir, [music ? songs : archive]));
@@ -75,10 +77,12 @@ try {
       player.currentTime = player.duration * 0.4;
     });
   }
-  await page.evaluate(() => {
+  // The MIDI picture shows the sound bank above the panel; the other, the panel's table.
+  await page.evaluate((top) => {
     document.activeElement.blur();
-    document.querySelector('section.archive').scrollIntoView({ block: 'start' });
-  });
+    if (top) document.getElementById('bank').scrollIntoView({ block: 'start' });
+    else document.querySelector('section.archive').scrollIntoView({ block: 'start' });
+  }, music);
   await new Promise((r) => setTimeout(r, 300));
   fs.mkdirSync(path.dirname(path.resolve(out)), { recursive: true });
   await page.screenshot({ path: out });
