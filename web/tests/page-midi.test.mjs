@@ -96,7 +96,7 @@ test('Play starts a MIDI entry, its position advances; pause holds it, seek move
   await openSongs(page);
   await press(page, rowButton(1, 'play'));
   await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'the MIDI controls');
-  assert.equal(await page.$eval('#now-playing', (el) => el.textContent), 'Playing SONG001.mid');
+  assert.equal(await page.$eval('#now-playing', (el) => el.textContent), 'Playing SONG001.mid from SONG.MLK', 'the player names the entry and its archive');
   assert.match(await page.$eval('#midi-time', (el) => el.textContent), / \/ 0:09$/);
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), 'the position to reach 0:01');
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:02'), 'the position to reach 0:02');
