@@ -5,7 +5,6 @@
 // archives open at once.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { unzipSync } from 'fflate';
@@ -13,7 +12,7 @@ import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
 import { serveModule } from '../support/browser.mjs';
 import { openPage, writeArchives, dropFiles, panels, readPanel, pagePath } from '../support/page.mjs';
-import { toolFiles, toolPath } from '../support/tool.mjs';
+import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
 const consoleOutput = (name, bytes) => toolFiles({ name, bytes });
@@ -228,22 +227,13 @@ test('fault 5: focus stays with the control the user was on after Stop, Cancel a
 
 // --- 6: Japanese archive names -------------------------------------------
 
-// The console tool's files in name order, read by their bytes: on Linux it
-// writes the cut name as it is, half a character and all.
-function toolFilesInOrder(c) {
-  const dir = fs.mkdtempSync(path.join(suite.dir, 'tool-'));
-  fs.writeFileSync(path.join(dir, c.name), c.bytes);
-  const run = spawnSync(toolPath, [c.name], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
-  assert.equal(run.status, 0, `the console tool splits ${c.name}`);
-  const archive = Buffer.from(c.name);
-  return fs.readdirSync(dir, { encoding: 'buffer' }).filter((n) => !n.equals(archive)).sort(Buffer.compare)
-    .map((n) => fs.readFileSync(Buffer.concat([Buffer.from(`${dir}/`), n])));
-}
-
 test('fault 6: a Japanese archive name cut in the middle of a character loses the half character', async () => {
   const entries = [{ type: 0x0000, hz: 11025, data: pattern(300, 3) }, { type: 0x8000, hz: 22050, data: pattern(200, 4) }];
   const c = { name: 'サウンド.WLK', bytes: plainWlk(entries).bytes };
-  const tool = toolFilesInOrder(c);
+  // On Linux the tool writes the cut name as it is, half a character and all.
+  const run = runTool(c);
+  assert.equal(run.status, 0, `the console tool splits ${c.name}`);
+  const tool = run.inNameOrder;
   const session = await openPage(suite.browser);
   const { page } = session;
   await dropFiles(page, 'main', [c]);
