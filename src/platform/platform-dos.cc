@@ -1,0 +1,67 @@
+#include "platform/console-dos.h"
+#include "platform/files-dos.h"
+#include "platform/int21-dos.h"
+#include "platform/interrupt-dos.h"
+#include "platform/interrupt.h"
+
+namespace wmd {
+
+namespace {
+
+class DosPlatform : public Platform {
+ public:
+  Console& console() override { return console_; }
+
+  // A backslash separates as well as '/', and a letter and a colon name a
+  // drive.
+  PathRules path_rules() const override { return {true, true}; }
+
+  std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
+    // A directory is no archive, though some systems let it be opened.
+    const int attributes = dos::attributes(path.c_str());
+    if (attributes < 0 || (attributes & dos::kDirectoryAttribute) != 0) return nullptr;
+    char canonical[128];
+    if (!dos::true_name(path.c_str(), canonical)) return nullptr;
+    const int handle = dos::open_read(path.c_str());
+    if (handle < 0) return nullptr;
+    return std::make_unique<DosArchiveFile>(handle, canonical);
+  }
+
+  // From its creation on, the file is one an interrupt must remove.
+  std::unique_ptr<OutputFile> create_output(const std::string& name) override {
+    interrupt::Hold hold;
+    if (!interrupt::watch(name)) return nullptr;
+    const int handle = dos::create(name.c_str());
+    if (handle < 0) {
+      interrupt::forget();
+      return nullptr;
+    }
+    interrupt::watch_handle(handle);
+    return std::make_unique<DosOutputFile>(handle);
+  }
+
+  void remove_file(const std::string& name) override {
+    interrupt::Hold hold;
+    dos::remove(name.c_str());
+    interrupt::forget();
+  }
+
+  void change_directory(const std::string& dir) override {
+    if (!dos::change_directory(dir.c_str())) {
+      // Not examined: the output then goes to whatever directory is current.
+    }
+  }
+
+  void select_drive(unsigned char letter) override {
+    dos::select_drive(static_cast<unsigned>(letter - 'A'));
+  }
+
+ private:
+  DosConsole console_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_platform() { return std::make_unique<DosPlatform>(); }
+
+}  // namespace wmd
