@@ -129,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A path of exactly 99 bytes still fits.
 TEST_F(ToolTest, PathOf99BytesIsAccepted) {
+  if (dos_tool()) GTEST_SKIP() << "DOS names are 8.3: no file has a name of 95 bytes";
   const std::string name = std::string(95, 'N') + ".WLK";
   ASSERT_EQ(name.size(), 99u);
   Archive a = make_wlk(entries(2));
@@ -144,6 +145,7 @@ TEST_F(ToolTest, PathOf99BytesIsAccepted) {
 }
 
 TEST_F(ToolTest, TypedPathOf99BytesIsAccepted) {
+  if (dos_tool()) GTEST_SKIP() << "DOS names are 8.3: no file has a name of 91 bytes";
   const std::string name = "sub/" + std::string(91, 'T') + ".DAT";
   ASSERT_EQ(name.size(), 99u);
   Archive a = make_dat(entries(1));
@@ -285,6 +287,9 @@ class WriteFails : public ToolTest,
 TEST_P(WriteFails, IncompleteFileRemovedAndRunEnds) {
   // Windows can write into a link to a device but not delete the link.
   if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
+  if (dos_tool())
+    GTEST_SKIP() << "DOSBox buffers its writes to a link to /dev/full and drops the error at "
+                    "the close; a full disk is covered by Faults/SmallDisk";
   const auto& c = GetParam();
   if (!fs::exists("/dev/full")) CANNOT_SET_UP("no /dev/full here");
   Archive a = make_archive(c.kind, entries(c.entries, 50, c.entry_size));
@@ -321,6 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ToolTest, WriteFailsForHeaderOfEmptyDatEntry) {
   // Windows can write into a link to a device but not delete the link.
   if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
+  if (dos_tool())
+    GTEST_SKIP() << "DOSBox buffers its writes to a link to /dev/full and drops the error at "
+                    "the close; a full disk is covered by Faults/SmallDisk";
   if (!fs::exists("/dev/full")) CANNOT_SET_UP("no /dev/full here");
   std::vector<Entry> v(2);
   v[1].data = pattern(4, 9);
@@ -361,6 +369,8 @@ class OwnArchive : public ToolTest,
 
 TEST_P(OwnArchive, IsNeverOverwritten) {
   const auto& c = GetParam();
+  if (dos_tool() && (c.link != nullptr || c.hardlink != nullptr))
+    GTEST_SKIP() << "DOS file systems have no links";
   Archive a = make_archive(c.kind, entries(c.entries, 60, 20));
   put(c.archive, a.bytes);
   if (c.link != nullptr) {
@@ -413,6 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Interactive mode: the output goes to the current directory, where a link
 // to the archive (which lies elsewhere) has the first output's name.
 TEST_F(ToolTest, OwnArchiveReachedFromCurrentDirectory) {
+  if (dos_tool()) GTEST_SKIP() << "DOS file systems have no links";
   Archive a = make_wlk(entries(2, 70, 30));
   put("store/SE.WLK", a.bytes);
   fs::create_symlink("store/SE.WLK", root() / "K000.wav");

@@ -24,6 +24,8 @@ SECTIONS
 
   .data 0 : AT(__data_offset)
   {
+    /* Offset 0 is the null pointer: no object may lie there. */
+    . = 0x10;
     *(.rodata .rodata.*)
     *(.data.rel.ro .data.rel.ro.*)
     . = ALIGN(4);
