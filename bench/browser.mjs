@@ -12,8 +12,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { launchBrowser, startServer } from '../web/tests/support/browser.mjs';
-import { mustExist, webBuild } from '../web/tests/support/tool.mjs';
+import { launchBrowser, serveModule } from '../web/support/browser.mjs';
+import { mustExist, webBuild } from '../web/support/tool.mjs';
 
 const [work, makeArchive, aCount, aSize, bCount, bSize, bigSize, consoleA, smoke, runs] =
   process.argv.slice(2);
@@ -55,7 +55,7 @@ const files = {
 };
 
 const chromium = await launchBrowser();
-const server = await startServer();
+const server = await serveModule();
 try {
   console.log(`Browser: ${await chromium.browser.version()}, ${runs} runs each`);
   const page = await chromium.browser.newPage();

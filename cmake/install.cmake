@@ -1,36 +1,80 @@
 # What `cmake --install` puts under the prefix, after GNUInstallDirs: the
-# program, the English and Japanese manual pages, README and LICENSE.
+# program, the English and Japanese manual pages, README and LICENSE, and
+# the browser edition's page when it has been built.
 include(GNUInstallDirs)
 
 # Directories as Debian and most systems expect them, whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The manual pages take the project's version from here.
+set(manual_en ${PROJECT_BINARY_DIR}/man/wmdsplit.1)
+set(manual_ja ${PROJECT_BINARY_DIR}/man/ja/wmdsplit.1)
+configure_file(man/wmdsplit.1 ${manual_en} @ONLY)
+configure_file(man/ja/wmdsplit.1 ${manual_ja} @ONLY)
+
+# The page of `cmake --workflow --preset web`, or the one WMDSPLIT_WEB_PAGE
+# names; its name carries the version, so it is not taken for the manual.
+if(DEFINED ENV{WMDSPLIT_WEB_PAGE})
+  set(web_page $ENV{WMDSPLIT_WEB_PAGE})
+else()
+  set(web_page ${PROJECT_SOURCE_DIR}/build/web/wmdsplit.html)
+endif()
+set(web_page_name wmdsplit-${PROJECT_VERSION}.html)
+if(NOT EXISTS ${web_page})
+  message(STATUS "No browser page at ${web_page}: the installed files will lack ${web_page_name}")
+endif()
+
 if(WIN32)
-  # One flat folder: the .exe with its README, LICENSE and manual beside it.
+  # One flat folder: the .exe with its README, LICENSE, manuals and the page
+  # beside it, each in a form Windows opens by a double-click.
   install(TARGETS wmdsplit RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
-  # Windows has no man: the English page goes along rendered as HTML.
+  # Notepad on any Windows shows .txt files with CR LF.
+  foreach(doc README.md LICENSE)
+    get_filename_component(stem ${doc} NAME_WE)
+    set(text ${PROJECT_BINARY_DIR}/${stem}.txt)
+    add_custom_command(
+      OUTPUT ${text}
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${doc} -DOUT=${text}
+              -P ${PROJECT_SOURCE_DIR}/cmake/crlf_text.cmake
+      DEPENDS ${doc} cmake/crlf_text.cmake
+      COMMENT "Writing ${stem}.txt with CR LF"
+      VERBATIM)
+    list(APPEND windows_docs ${text})
+  endforeach()
+  # Windows has no man: both pages go along rendered as HTML.
   find_program(WMDSPLIT_MANDOC mandoc)
   if(WMDSPLIT_MANDOC)
-    set(manual_html ${PROJECT_BINARY_DIR}/wmdsplit.html)
-    add_custom_command(
-      OUTPUT ${manual_html}
-      COMMAND ${CMAKE_COMMAND} -DMANDOC=${WMDSPLIT_MANDOC}
-              -DPAGE=${PROJECT_SOURCE_DIR}/man/wmdsplit.1 -DOUT=${manual_html}
-              "-DOS=wmdsplit ${PROJECT_VERSION}"
-              -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
-      DEPENDS man/wmdsplit.1 cmake/render_manual.cmake
-      COMMENT "Rendering the manual page as wmdsplit.html"
-      VERBATIM)
-    add_custom_target(manual_html ALL DEPENDS ${manual_html})
-    install(FILES ${manual_html} DESTINATION .)
+    foreach(lang en ja)
+      if(lang STREQUAL "ja")
+        set(html ${PROJECT_BINARY_DIR}/manual-ja.html)
+      else()
+        set(html ${PROJECT_BINARY_DIR}/manual.html)
+      endif()
+      add_custom_command(
+        OUTPUT ${html}
+        COMMAND ${CMAKE_COMMAND} -DMANDOC=${WMDSPLIT_MANDOC} -DPAGE=${manual_${lang}}
+                -DOUT=${html} "-DOS=wmdsplit ${PROJECT_VERSION}" -DLANG=${lang}
+                -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
+        DEPENDS ${manual_${lang}} cmake/render_manual.cmake
+        COMMENT "Rendering the ${lang} manual page as HTML"
+        VERBATIM)
+      list(APPEND windows_docs ${html})
+    endforeach()
   else()
-    message(WARNING "mandoc not found: the installed files will lack wmdsplit.html")
+    message(WARNING "mandoc not found: the installed files will lack manual.html and manual-ja.html")
+  endif()
+  add_custom_target(windows_docs ALL DEPENDS ${windows_docs})
+  install(FILES ${windows_docs} DESTINATION .)
+  if(EXISTS ${web_page})
+    install(FILES ${web_page} DESTINATION . RENAME ${web_page_name})
   endif()
 else()
   install(TARGETS wmdsplit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/wmdsplit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES man/ja/wmdsplit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  install(FILES ${manual_en} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${manual_ja} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(EXISTS ${web_page})
+    install(FILES ${web_page} DESTINATION ${CMAKE_INSTALL_DATADIR}/wmdsplit RENAME ${web_page_name})
+  endif()
 endif()

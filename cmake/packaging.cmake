@@ -1,6 +1,6 @@
 # Packages, made with cpack (see tools/package): a Debian package of the
 # POSIX build, a ZIP of the Windows build, and a source archive of the tree.
-# Their version is the project's, 1.10.
+# Their version is the project's (project(VERSION) in CMakeLists.txt).
 set(CPACK_PACKAGE_NAME wmdsplit)
 set(CPACK_PACKAGE_VENDOR "the wmdsplit authors")
 set(CPACK_PACKAGE_CONTACT "the wmdsplit authors <wmdsplit@example.org>")

@@ -68,8 +68,8 @@ constexpr char kEndMessage[] =
 constexpr char kCountLine[] = "\x83\x74\x83\x40\x83\x43\x83\x8b\x90\x94\x81\x46 %u\n";
 constexpr size_t kHeaderBytes = 5;
 constexpr char kStemAlphabet[] = "SOUNDTRACKABCDEF";
-// The longest archive path the tool takes.
-constexpr size_t kPathMax = 99;
+// The longest archive path Linux opens: PATH_MAX less its NUL.
+constexpr size_t kPathMax = 4095;
 
 [[noreturn]] void fault(const std::string& what) {
   std::fprintf(stderr, "extract_fuzz: %s\n", what.c_str());

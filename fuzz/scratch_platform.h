@@ -38,15 +38,13 @@ class ScratchPlatform : public Platform {
   ScratchPlatform(std::string input, size_t room);
   Console& console() override { return console_; }
   PathRules path_rules() const override { return real_->path_rules(); }
+  size_t path_max() const override { return real_->path_max(); }
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override;
   std::unique_ptr<OutputFile> create_output(const std::string& name) override;
   void remove_file(const std::string& name) override { real_->remove_file(name); }
   void change_directory(const std::string& dir) override { real_->change_directory(dir); }
   void select_drive(unsigned char letter) override { real_->select_drive(letter); }
-  bool copy_data(ArchiveFile& archive, uint64_t start, uint32_t length,
-                 OutputFile& out) override {
-    return real_->copy_data(archive, start, length, out);
-  }
+  RangeCopy& range_copy() override { return real_->range_copy(); }
 
   MemoryConsole& memory_console() { return console_; }
 

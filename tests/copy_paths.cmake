@@ -12,9 +12,11 @@ if(NOT WIN32 AND TARGET e2e_tests)
   endforeach()
   add_executable(wmdsplit_block_loop ${block_loop_sources})
   target_include_directories(wmdsplit_block_loop PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_compile_definitions(wmdsplit_block_loop PRIVATE WMDSPLIT_BLOCK_LOOP_ONLY)
-  target_compile_options(wmdsplit_block_loop PRIVATE
-    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion>)
+  # The core's version goes along; its copy paths stay out.
+  get_target_property(core_definitions wmdsplit_core COMPILE_DEFINITIONS)
+  list(FILTER core_definitions INCLUDE REGEX "^WMDSPLIT_VERSION=")
+  target_compile_definitions(wmdsplit_block_loop PRIVATE WMDSPLIT_BLOCK_LOOP_ONLY ${core_definitions})
+  wmdsplit_warnings(wmdsplit_block_loop)
   add_dependencies(e2e_tests wmdsplit_block_loop)
   gtest_discover_tests(e2e_tests TEST_PREFIX "e2e-block-loop." DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "WMDSPLIT_COMMAND=$<TARGET_FILE:wmdsplit_block_loop>")

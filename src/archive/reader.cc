@@ -8,7 +8,8 @@ int ArchiveReader::read_byte() {
     block_size_ = file_.read_at(pos_, block_.data(), block_.size());
     if (block_size_ == 0) return -1;
   }
-  return block_[pos_++ - block_start_];
+  // Within the block, so below its size whatever the width of size_t.
+  return block_[static_cast<size_t>(pos_++ - block_start_)];
 }
 
 bool ArchiveReader::read_u8(uint8_t* value) {

@@ -3,7 +3,6 @@
 #include "archive/reader.h"
 #include "output/data_copy.h"
 #include "output/naming.h"
-#include "text/messages.h"
 
 namespace wmd {
 
@@ -18,9 +17,10 @@ void read_contents(ArchiveFile& fp, std::string_view filename, ArchiveContents& 
   c.directory_read = c.wlml != 0 && read_directory(reader, c.wlml, c.sig, *c.dir);
 }
 
-const char* contents_failure(const ArchiveContents& c) {
-  if (c.wlml == 0) return c.kind_message;
-  if (!c.directory_read) return text::kUnknownKind;
+// A name of none of the six kinds and a directory that can't be read are
+// the same failure to the user.
+const Failure* contents_failure(const ArchiveContents& c) {
+  if (c.wlml == 0 || !c.directory_read) return &failure(FailureCode::kUnknownKind);
   return nullptr;
 }
 
@@ -29,9 +29,9 @@ EntryInfo entry_info(const ArchiveContents& c, uint32_t index) {
   e.start = entry_start(*c.dir, c.wlml, index);
   e.length = entry_length(*c.dir, c.wlml, index);
   e.gets_file = !skip_entry(c.wlml, *c.dir, index);
-  e.wave = c.wlml != kMlk;
-  if (c.wlml == kWlk) e.format = wlk_format(c.dir->wlk[index].type, c.dir->wlk[index].Hz);
-  if (c.wlml == kDat) e.format = dat_format();
+  const std::optional<WaveFormat> wave = entry_wave(c.wlml, *c.dir, index);
+  e.wave = wave.has_value();
+  if (wave) e.format = *wave;
   return e;
 }
 
@@ -39,10 +39,10 @@ std::string entry_file_name(const ArchiveContents& c, std::string_view out1, uin
   return output_name(out1, index, c.dir->filenum, c.wlml);
 }
 
-bool write_entry_file(Platform& sys, ArchiveFile& fp, const ArchiveContents& c,
+bool write_entry_file(RangeCopy& copy, ArchiveFile& fp, const ArchiveContents& c,
                       uint32_t index, OutputFile& out) {
-  if (c.wlml != kMlk) write_wave_header(out, c.wlml, *c.dir, index);
-  return copy_entry_data(sys, fp, out, c.wlml, *c.dir, index);
+  if (entry_wave(c.wlml, *c.dir, index)) write_wave_header(out, c.wlml, *c.dir, index);
+  return copy_entry_data(copy, fp, out, c.wlml, *c.dir, index);
 }
 
 }  // namespace wmd

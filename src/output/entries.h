@@ -11,7 +11,9 @@
 #include "archive/directory.h"
 #include "archive/kind.h"
 #include "output/wave_header.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/range_copy.h"
+#include "text/failures.h"
 
 namespace wmd {
 
@@ -27,9 +29,9 @@ struct ArchiveContents {
 // its end) and reads the directory of that kind.
 void read_contents(ArchiveFile& fp, std::string_view filename, ArchiveContents& c);
 
-// The message that ends the run for these contents, or null when the
+// The failure that ends the run for these contents, or null when the
 // directory was read.
-const char* contents_failure(const ArchiveContents& c);
+const Failure* contents_failure(const ArchiveContents& c);
 
 struct EntryInfo {
   uint32_t start = 0;
@@ -47,7 +49,7 @@ std::string entry_file_name(const ArchiveContents& c, std::string_view out1, uin
 // The whole file of one entry: the WAVE header and data chunk size for WLK
 // and DAT, then the entry's bytes (0xFF past the archive's end). False when
 // a write to out fails; out is left open.
-bool write_entry_file(Platform& sys, ArchiveFile& fp, const ArchiveContents& c,
+bool write_entry_file(RangeCopy& copy, ArchiveFile& fp, const ArchiveContents& c,
                       uint32_t index, OutputFile& out);
 
 }  // namespace wmd

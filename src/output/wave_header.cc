@@ -22,29 +22,35 @@ bool is_16bit_code(uint16_t type) {
 // and the 8-byte data chunk header.
 constexpr uint32_t kRiffOverhead = 36;
 constexpr uint32_t kFmtChunkSize = 16;
-constexpr uint16_t kFormatPcm = 1;
+
+WaveFormat pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
+  const uint16_t block_align = static_cast<uint16_t>(channels * bits / 8);
+  return {kFormatPcm, channels, rate, rate * block_align, block_align, bits, kWaveHeaderBytes};
+}
+
+WaveFormat wlk_format(uint16_t type, uint32_t Hz) {
+  if (type == 0x4000) return pcm(2, Hz, 8);
+  if (is_16bit_code(type)) return pcm(1, Hz, 16);
+  return pcm(1, Hz, 8);
+}
 
 }  // namespace
 
-WaveFormat wlk_format(uint16_t type, uint32_t Hz) {
-  if (type == 0x4000) return {2, Hz, 2 * Hz, 2, 8};
-  if (is_16bit_code(type)) return {1, Hz, 2 * Hz, 2, 16};
-  return {1, Hz, Hz, 1, 8};
+std::optional<WaveFormat> entry_wave(uint8_t wlml, const Directory& dir, uint32_t longforx) {
+  if (wlml == kWlk) return wlk_format(dir.wlk[longforx].type, dir.wlk[longforx].Hz);
+  if (wlml == kDat) return pcm(1, datHz, 16);
+  return std::nullopt;
 }
-
-WaveFormat dat_format() { return {1, datHz, 2 * datHz, 2, 16}; }
 
 void write_wave_header(OutputFile& outfp, uint8_t wlml, const Directory& dir,
                        uint32_t longforx) {
   const uint32_t length = entry_length(dir, wlml, longforx);
-  const WaveFormat f = wlml == kWlk
-                           ? wlk_format(dir.wlk[longforx].type, dir.wlk[longforx].Hz)
-                           : dat_format();
+  const WaveFormat f = *entry_wave(wlml, dir, longforx);
   write_tag(outfp, "RIFF");
   write_u32le(outfp, length + kRiffOverhead);  // wraps modulo 2^32, as stored
   write_tag(outfp, "WAVEfmt ");
   write_u32le(outfp, kFmtChunkSize);
-  write_u16le(outfp, kFormatPcm);
+  write_u16le(outfp, f.format_tag);
   write_u16le(outfp, f.channels);
   write_u32le(outfp, f.rate);
   write_u32le(outfp, f.byte_rate);

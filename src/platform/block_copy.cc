@@ -1,22 +1,17 @@
+#include "platform/block_copy.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "platform/platform.h"
-
 namespace wmd {
 
-namespace {
-// Large enough to keep system calls rare, small enough to keep memory flat.
-constexpr size_t kBlockSize = 128 * 1024;
-}  // namespace
-
-bool Platform::copy_data(ArchiveFile& archive, uint64_t start, uint32_t length,
-                         OutputFile& out) {
+bool BlockCopy::copy_range(ArchiveFile& archive, uint64_t start, uint32_t length,
+                           OutputFile& out) {
   if (length == 0) return true;
   // No larger than the entry and left uninitialised: a run of many small
   // entries must not pay for clearing a whole block each time.
-  const size_t size = std::min<size_t>(kBlockSize, length);
+  const size_t size = std::min<size_t>(block_bytes_, length);
   std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
   uint64_t done = 0;
   while (done < length) {

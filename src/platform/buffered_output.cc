@@ -2,11 +2,9 @@
 
 namespace wmd {
 
-namespace {
-constexpr size_t kOutputBuffer = size_t{64} * 1024;
-}  // namespace
-
-BufferedOutput::BufferedOutput() { buffer_.reserve(kOutputBuffer); }
+BufferedOutput::BufferedOutput(size_t capacity) : capacity_(capacity) {
+  buffer_.reserve(capacity_);
+}
 
 bool BufferedOutput::flush() {
   if (!failed_ && !buffer_.empty() && !write_all(buffer_.data(), buffer_.size()))
@@ -17,9 +15,9 @@ bool BufferedOutput::flush() {
 
 bool BufferedOutput::write(const uint8_t* data, size_t n) {
   if (failed_) return false;
-  if (buffer_.size() + n > kOutputBuffer && !flush()) return false;
+  if (buffer_.size() + n > capacity_ && !flush()) return false;
   // A block as large as the buffer gains nothing from a copy into it.
-  if (n >= kOutputBuffer) {
+  if (n >= capacity_) {
     if (!write_all(data, n)) failed_ = true;
     return !failed_;
   }

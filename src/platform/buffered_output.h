@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace wmd {
+
+// Gathers a header and small entries into one write.
+inline constexpr size_t kOutputBufferBytes = size_t{64} * 1024;
 
 // An output file that gathers small writes (the header's fields) in a buffer
 // of its own and remembers every failure, so that close() can tell whether
 // the file on disk is complete. Each platform supplies the raw write and the
-// release of its file.
+// release of its file, and may choose the buffer's size.
 class BufferedOutput : public OutputFile {
  public:
   bool write(const uint8_t* data, size_t n) final;
@@ -20,7 +23,7 @@ class BufferedOutput : public OutputFile {
   bool flush();
 
  protected:
-  BufferedOutput();
+  explicit BufferedOutput(size_t capacity = kOutputBufferBytes);
   // Writes all n bytes; false when any of them could not be written.
   virtual bool write_all(const uint8_t* data, size_t n) = 0;
   // Closes the file; false when the system reports written data lost.
@@ -30,6 +33,7 @@ class BufferedOutput : public OutputFile {
 
  private:
   bool failed_ = false;
+  size_t capacity_;
   std::vector<uint8_t> buffer_;
 };
 

@@ -7,17 +7,24 @@
 
 #include <string>
 
+#include "platform/locale_names.h"
+
 namespace wmd {
 
 namespace {
 
 // The character set of the user's locale. The tool itself goes on in the C
-// locale, so that nothing else it does depends on the environment.
+// locale, so that nothing else it does depends on the environment. A locale
+// that is not installed (as in many containers) still says UTF-8 by its
+// name, and iconv needs no locale for that.
 std::string locale_codeset() {
   const char* current = setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";
   std::string codeset;
-  if (setlocale(LC_CTYPE, "") != nullptr) codeset = nl_langinfo(CODESET);
+  if (setlocale(LC_CTYPE, "") != nullptr)
+    codeset = nl_langinfo(CODESET);
+  else if (is_utf8_codeset(codeset_of(locale_of_category("LC_CTYPE"))))
+    codeset = "UTF-8";
   setlocale(LC_CTYPE, saved.c_str());
   return codeset;
 }
@@ -49,6 +56,7 @@ void PosixConsole::clear_screen() {
 void PosixConsole::write(std::string_view text) {
   // One write per text, so that a counter shows whole and at once.
   put(charset_ ? charset_->convert(text) : text);
+  if (!text.empty()) last_ = text.back();
 }
 
 int PosixConsole::read_byte() {
@@ -63,5 +71,12 @@ void PosixConsole::unread_byte(int byte) {
 }
 
 void PosixConsole::flush() { fflush(stdout); }
+
+void PosixConsole::end_run() {
+  // The shell's prompt goes on a line of its own, not after a failure
+  // message; a pipe or a file gets the tool's bytes and nothing more.
+  if (terminal_ && last_ != '\n') put("\n");
+  flush();
+}
 
 }  // namespace wmd

@@ -20,9 +20,11 @@ class PosixConsole : public Console {
   int read_byte() override;
   void unread_byte(int byte) override;
   void flush() override;
+  void end_run() override;
 
  private:
   bool terminal_;
+  char last_ = '\n';  // the last byte of the texts written so far
   // Null when the texts go out as they are.
   std::unique_ptr<CharsetConverter> charset_;
 };

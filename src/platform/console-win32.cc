@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/console_pause.h"
+
 namespace wmd {
 
 namespace {
@@ -56,6 +58,7 @@ void Win32Console::clear_screen() {
 }
 
 void Win32Console::write(std::string_view text) {
+  if (!text.empty()) last_ = text.back();
   if (window_ != nullptr)
     write_to_window(text);
   else
@@ -124,5 +127,21 @@ void Win32Console::unread_byte(int byte) {
 }
 
 void Win32Console::flush() { fflush(stdout); }
+
+void Win32Console::end_run() {
+  flush();
+  if (window_ == nullptr) return;
+  // The next line, the system's own or the shell's prompt, starts afresh.
+  if (last_ != '\n') write_to_window("\n");
+  DWORD processes[2];
+  ConsoleOwners owners;
+  owners.output_on_window = true;
+  owners.input_on_window = typing_ != nullptr;
+  owners.processes = GetConsoleProcessList(processes, 2);
+  // Windows shows its own "Press any key" line, in the system's language.
+  if (pause_before_exit(owners) && system("pause") != 0) {
+    // Not examined: without a command interpreter the window simply closes.
+  }
+}
 
 }  // namespace wmd

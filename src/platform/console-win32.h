@@ -22,6 +22,7 @@ class Win32Console : public Console {
   int read_byte() override;
   void unread_byte(int byte) override;
   void flush() override;
+  void end_run() override;
 
  private:
   void write_to_window(std::string_view text);
@@ -33,6 +34,7 @@ class Win32Console : public Console {
   std::string typed_;   // the bytes of the line typed last
   size_t typed_at_ = 0;  // the next of them to read
   bool typing_ended_ = false;
+  char last_ = '\n';  // the last byte of the texts written so far
 };
 
 }  // namespace wmd

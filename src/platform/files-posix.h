@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/buffered_output.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace wmd {
 

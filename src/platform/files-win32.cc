@@ -40,8 +40,11 @@ FileIdentity identity_of_path(const std::wstring& path) {
 
 }  // namespace
 
-Win32ArchiveFile::Win32ArchiveFile(void* handle, const Win32Names& names)
-    : handle_(handle), id_(identity_of_handle(static_cast<HANDLE>(handle))), names_(names) {}
+Win32ArchiveFile::Win32ArchiveFile(void* handle, const Win32Names& names, const LongPaths& paths)
+    : handle_(handle),
+      id_(identity_of_handle(static_cast<HANDLE>(handle))),
+      names_(names),
+      paths_(paths) {}
 
 Win32ArchiveFile::~Win32ArchiveFile() { CloseHandle(static_cast<HANDLE>(handle_)); }
 
@@ -64,7 +67,7 @@ size_t Win32ArchiveFile::read_at(uint64_t offset, uint8_t* buf, size_t n) {
 
 bool Win32ArchiveFile::is_same_file(const std::string& path) const {
   if (!id_.known) return false;
-  FileIdentity other = identity_of_path(names_.to_wide(path));
+  FileIdentity other = identity_of_path(paths_.system_form(names_.to_wide(path)));
   return other.known && other.volume == id_.volume && other.index == id_.index;
 }
 

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "platform/buffered_output.h"
+#include "platform/long_paths-win32.h"
 #include "platform/names-win32.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace wmd {
 
@@ -19,9 +20,9 @@ struct FileIdentity {
 
 class Win32ArchiveFile : public ArchiveFile {
  public:
-  // Takes ownership of handle, a file open for reading; names turns the
-  // paths it is compared with into UTF-16.
-  Win32ArchiveFile(void* handle, const Win32Names& names);
+  // Takes ownership of handle, a file open for reading; names and paths
+  // turn the paths it is compared with into the system's.
+  Win32ArchiveFile(void* handle, const Win32Names& names, const LongPaths& paths);
   ~Win32ArchiveFile() override;
   size_t read_at(uint64_t offset, uint8_t* buf, size_t n) override;
   bool is_same_file(const std::string& path) const override;
@@ -30,6 +31,7 @@ class Win32ArchiveFile : public ArchiveFile {
   void* handle_;
   FileIdentity id_;
   const Win32Names& names_;
+  const LongPaths& paths_;
 };
 
 // Writes through a buffer of its own; every failure is remembered, so that

@@ -1,22 +1,18 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/block_copy.h"
 #include "platform/console-posix.h"
+#include "platform/direct_copy-posix.h"
 #include "platform/files-posix.h"
 #include "platform/interrupt.h"
-#include "platform/kernel_copy-posix.h"
-#include "platform/page_copy-posix.h"
+#include "platform/locale_names.h"
 
 namespace wmd {
 
 namespace {
-
-#ifndef WMDSPLIT_BLOCK_LOOP_ONLY
-// Below this an entry leaves with its header in one write from the output's
-// buffer, which is cheaper than a write for the header and one for the data.
-constexpr uint32_t kDirectCopyMin = 64 * 1024;
-#endif
 
 class PosixPlatform : public Platform {
  public:
@@ -25,6 +21,13 @@ class PosixPlatform : public Platform {
   // '/' separates; a backslash is an ordinary byte of a name, and there are
   // no drives.
   PathRules path_rules() const override { return {false, false}; }
+
+  // PATH_MAX counts the terminating NUL.
+  size_t path_max() const override { return PATH_MAX - 1; }
+
+  bool japanese_user() const override {
+    return is_japanese_locale(locale_of_category("LC_MESSAGES"));
+  }
 
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -65,37 +68,14 @@ class PosixPlatform : public Platform {
 
   void select_drive(unsigned char) override {}
 
-#ifndef WMDSPLIT_BLOCK_LOOP_ONLY
-  // Large entries go from file to file inside the kernel, as cp does, or
-  // through one well-placed buffer where the kernel's copy would split
-  // pages or is refused; what neither moves (the 0xFF beyond the archive's
-  // end, or the rest after an error) goes through the block loop.
-  bool copy_data(ArchiveFile& archive, uint64_t start, uint32_t length,
-                 OutputFile& out) override {
-    auto* from = dynamic_cast<PosixArchiveFile*>(&archive);
-    auto* to = dynamic_cast<PosixOutputFile*>(&out);
-    if (from == nullptr || to == nullptr || length < kDirectCopyMin)
-      return Platform::copy_data(archive, start, length, out);
-    // The header still sits in the output's buffer and must land first.
-    if (!to->flush()) return false;
-    off_t pos = lseek(to->fd(), 0, SEEK_CUR);
-    uint64_t moved = 0;
-    if (pos >= 0) {
-      const uint64_t at = static_cast<uint64_t>(pos);
-      if (pages_.congruent(start, at)) moved = kernel_copy(from->fd(), start, length, to->fd());
-      // Whatever the kernel refused (another file system, say) still goes
-      // through the buffer; at the archive's end this reads nothing.
-      moved += pages_.copy(from->fd(), start + moved, length - moved, to->fd(), at + moved);
-    }
-    return Platform::copy_data(archive, start + moved,
-                               static_cast<uint32_t>(length - moved), out);
-  }
-#endif
+  RangeCopy& range_copy() override { return copy_; }
 
  private:
   PosixConsole console_;
-#ifndef WMDSPLIT_BLOCK_LOOP_ONLY
-  PageCopy pages_;
+#ifdef WMDSPLIT_BLOCK_LOOP_ONLY
+  BlockCopy copy_;
+#else
+  DirectCopy copy_;
 #endif
 };
 

@@ -4,9 +4,11 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include "platform/block_copy.h"
 #include "platform/console-win32.h"
 #include "platform/files-win32.h"
 #include "platform/interrupt.h"
+#include "platform/long_paths-win32.h"
 #include "platform/names-win32.h"
 
 namespace wmd {
@@ -39,19 +41,30 @@ class Win32Platform : public Platform {
   // drive.
   PathRules path_rules() const override { return {true, true}; }
 
+  // 32,767 UTF-16 units, each at most three bytes of the run's; the file
+  // functions refuse what is longer in characters.
+  size_t path_max() const override { return 3 * 32767; }
+
+  bool slash_help() const override { return true; }
+
+  bool japanese_user() const override {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+  }
+
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
     // Without backup semantics a directory can't be opened, so it is
     // refused like a missing file.
-    HANDLE h = CreateFileW(names_.to_wide(path).c_str(), GENERIC_READ, kShare, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = paths_.system_form(names_.to_wide(path));
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32ArchiveFile>(h, names_);
+    return std::make_unique<Win32ArchiveFile>(h, names_, paths_);
   }
 
   // From its creation on, the file is one an interrupt must remove; shared
   // for deletion, so that the interrupt can while it is still open.
   std::unique_ptr<OutputFile> create_output(const std::string& name) override {
-    const std::wstring wide = names_.to_wide(name);
+    const std::wstring wide = paths_.system_form(names_.to_wide(name));
     interrupt::Hold hold;
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, kShare | FILE_SHARE_DELETE, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -66,14 +79,17 @@ class Win32Platform : public Platform {
 
   void remove_file(const std::string& name) override {
     interrupt::Hold hold;
-    DeleteFileW(names_.to_wide(name).c_str());
+    DeleteFileW(paths_.system_form(names_.to_wide(name)).c_str());
     interrupt::forget();
   }
 
   void change_directory(const std::string& dir) override {
-    if (_wchdir(names_.to_wide(dir).c_str()) != 0) {
-      // Not examined: the output then goes to whatever directory is current.
-    }
+    const std::wstring wide = names_.to_wide(dir);
+    if (_wchdir(wide.c_str()) == 0) return;
+    // Windows refuses a current directory beyond MAX_PATH; the platform
+    // keeps such a one itself. Otherwise not examined: the output then goes
+    // to whatever directory is current.
+    static_cast<void>(paths_.keep_directory(wide));
   }
 
   void select_drive(unsigned char letter) override {
@@ -83,9 +99,13 @@ class Win32Platform : public Platform {
     }
   }
 
+  RangeCopy& range_copy() override { return copy_; }
+
  private:
   Win32Names names_;  // before console_, which reads typed lines through it
+  LongPaths paths_;
   Win32Console console_;
+  BlockCopy copy_;
 };
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+#include "platform/range_copy.h"
+
 namespace wmd {
 
 // Standard output and standard input as the dialogue uses them.
@@ -28,27 +31,10 @@ class Console {
   virtual void unread_byte(int byte) = 0;
   // Pushes out whatever is still buffered.
   virtual void flush() = 0;
-};
-
-// An archive opened for binary reading.
-class ArchiveFile {
- public:
-  virtual ~ArchiveFile() = default;
-  // Reads up to n bytes at offset into buf and returns how many were read:
-  // fewer than n at the end of the file (or on a read error), 0 beyond it.
-  virtual size_t read_at(uint64_t offset, uint8_t* buf, size_t n) = 0;
-  // True when path names this very file, by any name or link.
-  virtual bool is_same_file(const std::string& path) const = 0;
-};
-
-// An output file, created empty for binary writing.
-class OutputFile {
- public:
-  virtual ~OutputFile() = default;
-  // Writes n bytes; false once any byte of the file could not be written.
-  virtual bool write(const uint8_t* data, size_t n) = 0;
-  // Flushes and closes the file; false if any byte written to it was lost.
-  virtual bool close() = 0;
+  // The run's last act on the console. The default pushes out what is
+  // buffered; a console on a screen also ends at the start of a line, and
+  // one whose window closes with the run keeps it open until a key.
+  virtual void end_run() { flush(); }
 };
 
 // How the platform spells paths.
@@ -71,6 +57,13 @@ class Platform {
     return std::string(argv[1]);
   }
   virtual PathRules path_rules() const = 0;
+  // The longest archive path, in the run's bytes, that the system can
+  // open: a longer one is refused as not found without being tried.
+  virtual size_t path_max() const = 0;
+  // Whether "/?" asks for the usage, as with the system's own commands.
+  virtual bool slash_help() const { return false; }
+  // Whether the user's language is Japanese (the usage's language).
+  virtual bool japanese_user() const { return false; }
   // Opens an existing regular file for reading; null when it can't be opened
   // (a directory can't be opened as an archive).
   virtual std::unique_ptr<ArchiveFile> open_archive(const std::string& path) = 0;
@@ -81,12 +74,8 @@ class Platform {
   // leaves things as the system left them.
   virtual void change_directory(const std::string& dir) = 0;
   virtual void select_drive(unsigned char letter) = 0;
-  // Copies length bytes from offset start of the archive to out, with 0xFF
-  // for every byte that lies beyond the archive's end. False as soon as a
-  // write fails. The default moves the bytes in blocks through memory;
-  // a platform may use a faster path of its own.
-  virtual bool copy_data(ArchiveFile& archive, uint64_t start, uint32_t length,
-                         OutputFile& out);
+  // How entries' data leaves the archive: the platform's fastest way.
+  virtual RangeCopy& range_copy() = 0;
 };
 
 // The platform the tool was built for.

@@ -8,17 +8,14 @@
 #include "output/naming.h"
 #include "run/cmdline_path.h"
 #include "run/console_input.h"
+#include "run/options.h"
+#include "text/failures.h"
 #include "text/messages.h"
 
 namespace wmd {
 
 namespace {
 
-// filename holds at most this many bytes and its NUL.
-constexpr size_t kPathMax = 99;
-// Typed at the path prompt: one byte more than fits, so that an over-long
-// path is seen as such.
-constexpr size_t kPathReadWidth = kPathMax + 1;
 constexpr size_t kSingleNameWidth = 8;
 constexpr size_t kBaseNameWidth = 5;
 
@@ -36,14 +33,16 @@ void print_number(Console& con, const char* format, int n) {
   con.write(line);
 }
 
-std::string take_archive_path(RunState& st, const char* argument, Console& con) {
+std::string take_archive_path(RunState& st, const char* argument, Platform& sys) {
   if (st.def == 1) return argument;
-  con.write(text::kPathPrompt);
-  return read_word(con, kPathReadWidth);
+  sys.console().write(text::kPathPrompt);
+  // One byte more than the system opens, so that an over-long path is seen
+  // as such.
+  return read_word(sys.console(), sys.path_max() + 1);
 }
 
 std::unique_ptr<ArchiveFile> open_archive(Platform& sys, const std::string& filename) {
-  if (filename.empty() || filename.size() > kPathMax) return nullptr;
+  if (filename.empty() || filename.size() > sys.path_max()) return nullptr;
   return sys.open_archive(filename);
 }
 
@@ -66,7 +65,7 @@ bool extract_entry(RunState& st, Platform& sys, uint32_t longforx) {
   const std::string fileout = entry_file_name(st.contents, st.out1, longforx);
   std::unique_ptr<OutputFile> outfp = create_entry_file(sys, *st.fp, fileout);
   if (!outfp) return false;
-  bool written = write_entry_file(sys, *st.fp, st.contents, longforx, *outfp);
+  bool written = write_entry_file(sys.range_copy(), *st.fp, st.contents, longforx, *outfp);
   if (!outfp->close() || !written) {
     sys.remove_file(fileout);
     return false;
@@ -83,8 +82,8 @@ bool extraction_loop(RunState& st, Platform& sys) {
   return true;
 }
 
-int fail(Console& con, const char* message) {
-  con.write(message);
+int fail(Console& con, const Failure& failed) {
+  con.write(failed.message);
   return kExitFailure;
 }
 
@@ -94,15 +93,27 @@ int run(const char* argument, Platform& sys) {
   Console& con = sys.console();
   RunState st;
 
+  // --help and --version answer and end before the run begins.
+  switch (request_of(argument, sys)) {
+    case Request::usage:
+      print_usage(sys);
+      return kExitOk;
+    case Request::version:
+      print_version(con);
+      return kExitOk;
+    case Request::split:
+      break;
+  }
+
   // 1. Mode, 2. screen, 3. banner.
   st.def = argument != nullptr ? 1 : 0;
   con.clear_screen();
   con.write(text::kBanner);
 
   // 4. Archive path, 5. the archive opened.
-  st.filename = take_archive_path(st, argument, con);
+  st.filename = take_archive_path(st, argument, sys);
   st.fp = open_archive(sys, st.filename);
-  if (!st.fp) return fail(con, text::kNotFound);
+  if (!st.fp) return fail(con, failure(FailureCode::kNotFound));
 
   // 6. Argument mode: the archive's directory and drive become current.
   if (st.def == 1) directory_step(sys, st.filename);
@@ -110,7 +121,7 @@ int run(const char* argument, Platform& sys) {
   // 7. Signature, 8. kind (its message printed once it is known), 9. directory.
   read_contents(*st.fp, st.filename, st.contents);
   if (st.contents.wlml != 0) con.write(st.contents.kind_message);
-  if (const char* failure = contents_failure(st.contents)) return fail(con, failure);
+  if (const Failure* failed = contents_failure(st.contents)) return fail(con, *failed);
 
   // 10. Count line, 11. base name, 12. progress header.
   print_number(con, text::kCountLine, st.contents.dir->filenum);
@@ -119,7 +130,7 @@ int run(const char* argument, Platform& sys) {
   con.write(text::kProgressLine);
 
   // 13. Extraction.
-  if (!extraction_loop(st, sys)) return fail(con, text::kCannotCreate);
+  if (!extraction_loop(st, sys)) return fail(con, failure(FailureCode::kCannotCreate));
 
   // 14. End message; 15. the archive is closed when the state goes.
   con.write(text::kEndMessage);

@@ -125,7 +125,7 @@ class CopyPaths : public ::testing::Test {
     EXPECT_TRUE(in && out);
     if (!in || !out) return false;
     bool ok = out->write(reinterpret_cast<const uint8_t*>(kHeader.data()), kHeader.size());
-    ok = sys->copy_data(*in, span.start, span.length, *out) && ok;
+    ok = sys->range_copy().copy_range(*in, span.start, span.length, *out) && ok;
     return out->close() && ok;
   }
 

@@ -1,5 +1,5 @@
-// The failures: an archive that cannot be opened (over-long paths and
-// directories included), an unknown kind letter, an output file that cannot
+// The failures: an archive that cannot be opened (directories and paths
+// beyond the system's limit included), an unknown kind letter, an output file that cannot
 // be created, a write that fails, and an output name that is the archive.
 // Each prints one message without a line break and ends with exit 255.
 
@@ -46,9 +46,10 @@ Tree first_files(const Archive& a, Kind kind, const std::string& base, size_t n,
 // ---------------------------------------------------------------------------
 // The archive cannot be opened.
 
-const std::string kLong100 = std::string(96, 'L') + ".WLK";
-const std::string kDeep =
-    "deep/" + std::string(90, 'd') + "/" + std::string(60, 'e') + "/BGM.WLK";
+// Longer than Linux opens (4095 bytes), and typed longer than Windows does
+// (32,767 characters, which its command line can't even hold).
+const std::string kBeyondLinux = std::string(5000, 'L') + ".WLK";
+const std::string kBeyondEverySystem = std::string(40000, 'L') + ".WLK";
 
 struct OpenCase {
   const char* name;
@@ -63,9 +64,7 @@ class CannotOpen : public ToolTest,
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    // Real archives exist at over-long paths and as directories.
-    put(kLong100, make_wlk(entries(2)).bytes);
-    put(kDeep, make_wlk(entries(2)).bytes);
+    // Real archives exist as directories.
     fs::create_directories(root() / "adir.WLK");
     put("present.WLK", make_wlk(entries(2)).bytes);
   }
@@ -92,14 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"ArgEmpty", false, "", false},
                       OpenCase{"ArgDirectory", false, "adir.WLK", false},
                       OpenCase{"ArgDirectoryAbsolute", false, "adir.WLK", true},
-                      OpenCase{"ArgPath100Bytes", false, kLong100, false},
-                      OpenCase{"ArgLongAbsolutePath", false, kDeep, true},
-                      OpenCase{"ArgLongRelativePath", false, kDeep, false},
+                      OpenCase{"ArgBeyondLinux", false, kBeyondLinux, false},
                       OpenCase{"TypedMissing", true, "missing.WLK", false},
                       OpenCase{"TypedDirectory", true, "adir.WLK", false},
-                      OpenCase{"TypedPath100Bytes", true, kLong100, false},
-                      OpenCase{"TypedLongRelativePath", true, kDeep, false},
-                      OpenCase{"TypedLongAbsolutePath", true, kDeep, true}),
+                      OpenCase{"TypedBeyondEverySystem", true, kBeyondEverySystem, false}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 struct TypedEndCase {
@@ -127,7 +122,51 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedEndCase{"HugeWord", std::string(20000, 'W') + "\n"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
-// A path of exactly 99 bytes still fits.
+// A path far beyond the 99 bytes of DOS, and beyond Windows' MAX_PATH: 300
+// bytes relative to the test's directory, longer still when absolute.
+std::string path_of_300_bytes(const std::string& file) {
+  std::string rel = "long/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
+  rel += std::string(300 - rel.size() - file.size() - 1, 'f') + "/" + file;
+  return rel;
+}
+
+struct LongPathCase {
+  const char* name;
+  bool typed;
+  bool absolute;
+};
+void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.name; }
+
+class LongPath : public ToolTest, public ::testing::WithParamInterface<LongPathCase> {};
+
+// Argument mode writes beside the archive, interactive mode where it runs.
+TEST_P(LongPath, IsSplit) {
+  const LongPathCase& c = GetParam();
+  const std::string rel = path_of_300_bytes("LONGPATH.WLK");
+  ASSERT_EQ(rel.size(), 300u);
+  Archive a = make_wlk(entries(3));
+  put(rel, a.bytes);
+  Tree before = snapshot(root());
+  const std::string path = tool_path(c.absolute ? root() / rel : fs::path(rel));
+
+  RunResult r = c.typed ? run_typed(path + "\nLONG\n", root()) : run_args({path}, root());
+  const std::string dir = c.typed ? "" : fs::path(rel).parent_path().generic_string() + "/";
+  Split s = expected_split(a, Kind::wlk, c.typed ? "LONG" : "LONGP", dir);
+  expect_outcome(r,
+                 banner() + (c.typed ? path_prompt() : "") + text::kind_wlk() + count_line(3) +
+                     (c.typed ? text::base_prompt() : "") + progress_header() + s.counters +
+                     end_message(),
+                 0, with(before, s.files));
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, LongPath,
+                         ::testing::Values(LongPathCase{"ArgRelative", false, false},
+                                           LongPathCase{"ArgAbsolute", false, true},
+                                           LongPathCase{"TypedRelative", true, false},
+                                           LongPathCase{"TypedAbsolute", true, true}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+// A path of exactly 99 bytes, the longest the DOS edition takes, fits.
 TEST_F(ToolTest, PathOf99BytesIsAccepted) {
   if (dos_tool()) GTEST_SKIP() << "DOS names are 8.3: no file has a name of 95 bytes";
   const std::string name = std::string(95, 'N') + ".WLK";

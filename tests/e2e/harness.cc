@@ -49,6 +49,21 @@ bool env_is(const char* name, const char* value) {
   return v != nullptr && std::strcmp(v, value) == 0;
 }
 
+// The environment for the child: the test's own, with the locale steered.
+std::vector<std::string> child_environment(const Steering& steer) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string var(*e);
+    const bool locale_var = var.rfind("LANG=", 0) == 0 || var.rfind("LANGUAGE=", 0) == 0 ||
+                            var.rfind("LC_", 0) == 0;
+    if (steer.locale && locale_var) continue;
+    env.push_back(var);
+  }
+  if (steer.locale)
+    for (const auto& [name, value] : *steer.locale) env.push_back(name + "=" + value);
+  return env;
+}
+
 void set_nonblocking(int fd) {
   int flags = fcntl(fd, F_GETFL);
   fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -79,6 +94,10 @@ RunResult run_tool(const std::vector<std::string>& args,
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env_s = child_environment(steer);
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
@@ -95,7 +114,7 @@ RunResult run_tool(const std::vector<std::string>& args,
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (chdir(cwd_s.c_str()) != 0) _exit(126);
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);

@@ -46,6 +46,10 @@ struct Steering {
   // (checked every millisecond).
   int signal = 0;
   std::function<bool(const std::string& out)> when;
+  // Locale variables for the tool: when given, every LANG, LANGUAGE and
+  // LC_* variable of the test's own environment is left out, and these
+  // stand instead (LOCPATH stays, for wine's locales).
+  std::optional<std::vector<std::pair<std::string, std::string>>> locale;
 };
 
 // Runs the command under test with `args` after its own words, in working

@@ -343,33 +343,29 @@ INSTANTIATE_TEST_SUITE_P(
                       "{d}\\音楽ó.DAT", 2, Kind::dat, "", "音"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
-// The 99-byte limit counts the path's code page 932 bytes: "Y:\" and 46
-// "音" and ".WLK" are 99 of them (141 in UTF-8), and one more byte is too
-// many.
-TEST_F(DriveTest, PathLimitCountsShiftJisBytes) {
-  std::string name;
-  for (int i = 0; i < 46; ++i) name += "音";
-  for (const std::string& extra : {std::string(), std::string("a")}) {
-    SCOPED_TRACE("extra: \"" + extra + "\"");
-    const std::string file = name + extra + ".WLK";
-    Archive a = make_wlk(some_entries(2, 81));
-    put(file, a.bytes);
-    Tree before = snapshot(root());
+// A path of Japanese names beyond MAX_PATH in characters (and far beyond
+// the 99 bytes of DOS: over 500 in code page 932): the archive is found,
+// the files land beside it, and the base name is cut as ever, to the first
+// five bytes, "音音" and half of the third, which is dropped.
+TEST_F(DriveTest, LongJapanesePathIsSplitBesideTheArchive) {
+  const std::string sixty = [] {
+    std::string s;
+    for (int i = 0; i < 60; ++i) s += "音";
+    return s;
+  }();
+  const std::string dir = sixty + "/" + sixty + "/" + sixty + "/" + sixty;
+  const std::string file = sixty.substr(0, 3 * 20) + ".WLK";
+  Archive a = make_wlk(some_entries(2, 81));
+  put(dir + "/" + file, a.bytes);
+  Tree before = snapshot(root());
+  std::string path = drive() + "\\" + dir + "\\" + file;
+  for (char& c : path)
+    if (c == '/') c = '\\';
 
-    RunResult r = run_args({drive() + "\\" + file}, outside());
+  RunResult r = run_args({path}, outside());
 
-    if (extra.empty()) {
-      // Several entries and a long name: the first five bytes, "音音" and
-      // half of the third, which is dropped.
-      Split s = expected_split(a, Kind::wlk, "音音");
-      expect_outcome(r, dialogue(a, Kind::wlk, s), 0, with(before, s.files));
-    } else {
-      expect_outcome(r, banner() + text::not_found(), 255, before);
-    }
-    fs::remove(root() / file);
-    for (const auto& entry : fs::directory_iterator(root()))
-      if (entry.path().extension() == ".wav") fs::remove(entry.path());
-  }
+  Split s = expected_split(a, Kind::wlk, "音音", dir + "/");
+  expect_outcome(r, dialogue(a, Kind::wlk, s), 0, with(before, s.files));
 }
 
 // Redirected, standard input stays bytes: Shift JIS typed as on a Japanese
@@ -505,17 +501,27 @@ TEST_F(DriveTest, OtherFileInOtherCaseIsReplaced) {
 struct TerminalRun {
   std::string screen;  // what reached the terminal
   int status = -1;
+  // The tool fell silent without ending, and a key was pressed for it: the
+  // system's "Press any key" of a console window that belongs to the run.
+  bool waited_for_key = false;
+  std::string after_key;  // what the terminal showed from then on
 };
 
 // Runs the command under test with args on a new pseudo-terminal in cwd,
 // in the given locale, until the terminal closes. Each line of typed is
-// typed, Enter included, once the screen shows one more ">" prompt.
+// typed, Enter included, once the screen shows one more ">" prompt; once
+// everything is typed and the tool stays silent without ending, a key is
+// pressed. With through_shell the tool is started by the command
+// interpreter, so that the console window is the shell's as well.
 TerminalRun run_on_terminal(const std::vector<std::string>& args,
                             const fs::path& cwd, const std::string& locale,
-                            const std::vector<std::string>& typed) {
+                            const std::vector<std::string>& typed,
+                            bool through_shell = false) {
   std::vector<std::string> words;
   std::istringstream in(std::getenv("WMDSPLIT_COMMAND"));
   for (std::string w; in >> w;) words.push_back(w);
+  // "wine64 cmd /c wmdsplit.exe ...": cmd stays on the console meanwhile.
+  if (through_shell) words.insert(words.end() - 1, {"cmd", "/c"});
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
@@ -546,7 +552,10 @@ TerminalRun run_on_terminal(const std::vector<std::string>& args,
   constexpr int kQuietPolls = 50;
   // A tool still waiting for input after this long never gets it.
   constexpr int kMaxPolls = 600;
+  // Silent for this long, and not ended: the tool waits for a key.
+  constexpr int kSilentPolls = 30;
   int polls = 0;
+  int silent = 0;
   char buf[4096];
   int ws = 0;
   bool ended = false;
@@ -558,6 +567,11 @@ TerminalRun run_on_terminal(const std::vector<std::string>& args,
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       if (!ended && waitpid(pid, &ws, WNOHANG) == pid) ended = true;
+      if (!ended && !t.waited_for_key && next_typed == typed.size() &&
+          ++silent >= kSilentPolls) {
+        t.waited_for_key = true;
+        if (write(master, "\r", 1) != 1) break;
+      }
       if (!ended && ++polls >= kMaxPolls) {
         kill(pid, SIGKILL);
         break;
@@ -569,7 +583,9 @@ TerminalRun run_on_terminal(const std::vector<std::string>& args,
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // EIO once the terminal's last user has gone
     t.screen.append(buf, static_cast<size_t>(got));
+    if (t.waited_for_key) t.after_key.append(buf, static_cast<size_t>(got));
     quiet = 0;
+    silent = 0;
     const size_t prompts = static_cast<size_t>(
         std::count(t.screen.begin(), t.screen.end(), '>'));
     for (; next_typed < typed.size() && next_typed < prompts; ++next_typed) {
@@ -631,6 +647,47 @@ TEST_F(DriveTest, ConsoleWindowShowsTextsAsCharacters) {
   Split s = expected_split(a, Kind::wlk, "BGM", "SOUND/");
   EXPECT_PRED_FORMAT2(same_tree, with(before, s.files), snapshot(root()));
 }
+
+// A console window that belongs to the run alone (under wine, one that no
+// Windows shell shares) stays until a key is pressed, with the system's own
+// line after the tool's last text; a shell's window does not wait. The
+// tool's texts are the same either way.
+struct PauseCase {
+  const char* name;
+  bool through_shell;
+  std::string archive;  // "" names a missing one
+  bool waits;
+};
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsolePause : public DriveTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(ConsolePause, WindowOfItsOwnWaitsForAKey) {
+  if (std::getenv("WMDSPLIT_COMMAND") == nullptr)
+    GTEST_SKIP() << "no command to run";
+  const PauseCase& c = GetParam();
+  put("SOUND/BGM.WLK", make_wlk(some_entries(2, 43)).bytes);
+  TerminalRun t = run_on_terminal({drive() + "\\SOUND\\" + c.archive}, outside(), "C.UTF-8",
+                                  {}, c.through_shell);
+  const std::string shown = plain_text(t.screen);
+  const std::string last = c.archive == "BGM.WLK" ? "処理は終了しました。\n"
+                                                  : "ファイルが見つかりません。\n";
+  EXPECT_NE(shown.find(last), std::string::npos) << "shown: " << escape(shown);
+  EXPECT_EQ(t.waited_for_key, c.waits) << "shown: " << escape(shown);
+  if (c.waits) {
+    // The system's "Press any key" line, on a line of its own.
+    EXPECT_EQ(shown.find(last) + last.size() < shown.size(), true) << escape(shown);
+  }
+  EXPECT_EQ(t.status, c.archive == "BGM.WLK" ? 0 : 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, ConsolePause,
+    ::testing::Values(PauseCase{"OwnWindowComplete", false, "BGM.WLK", true},
+                      PauseCase{"OwnWindowFailure", false, "NONE.WLK", true},
+                      PauseCase{"ShellWindowComplete", true, "BGM.WLK", false},
+                      PauseCase{"ShellWindowFailure", true, "NONE.WLK", false}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // Typed in a console window, a path and a base name are read as characters
 // and taken by the same rule as the argument: Shift JIS bytes where 932 can

@@ -38,10 +38,17 @@ inline std::vector<Wording> from_source() {
   std::stringstream source;
   source << file.rdbuf();
   const std::string text = source.str();
-  static const std::regex entry(R"re(// "(.*)"\ninline constexpr char (k\w+)\[\] =)re");
+  // A text of several lines stands below as many quoted lines.
+  static const std::regex entry(R"re(((?:// ".*"\n)+)inline constexpr char (k\w+)\[\] =)re");
+  static const std::regex line(R"re(// "(.*)"\n)re");
   std::vector<Wording> found;
-  for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it)
-    found.push_back({(*it)[2].str(), unescape((*it)[1].str())});
+  for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
+    const std::string lines = (*it)[1].str();
+    std::string utf8;
+    for (std::sregex_iterator l(lines.begin(), lines.end(), line); l != end; ++l)
+      utf8 += unescape((*l)[1].str());
+    found.push_back({(*it)[2].str(), utf8});
+  }
   return found;
 }
 
@@ -55,7 +62,7 @@ inline const std::vector<std::pair<std::string, std::string>>& compiled() {
       TEXT(kProgressCounter), TEXT(kEndMessage),      TEXT(kKindWlkLower),
       TEXT(kKindWlkUpper),    TEXT(kKindMlkLower),    TEXT(kKindMlkUpper),
       TEXT(kKindDatLower),    TEXT(kKindDatUpper),    TEXT(kUnknownKind),
-      TEXT(kCannotCreate),
+      TEXT(kCannotCreate),    TEXT(kUsageJapanese),
   };
 #undef TEXT
   return texts;

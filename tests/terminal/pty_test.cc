@@ -120,8 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
         // ASCII can't hold the Japanese texts: they go out as they are.
         LocaleCase{"CLocale", {{"LC_ALL", "C"}}, "CP932", nullptr},
         LocaleCase{"NoLocaleAtAll", {}, "CP932", nullptr},
-        // A locale that isn't installed leaves the C locale in force.
-        LocaleCase{"MissingLocale", {{"LANG", "xx_XX.UTF-8"}}, "CP932", nullptr},
+        // A locale that isn't installed (as in containers) still names its
+        // codeset; iconv needs no locale for UTF-8.
+        LocaleCase{"MissingUtf8Locale", {{"LANG", "en_US.UTF-8"}}, "UTF-8", nullptr},
+        LocaleCase{"MissingUtf8LocaleByLcAll", {{"LC_ALL", "xx_XX.utf8@euro"}}, "UTF-8",
+                   nullptr},
+        LocaleCase{"MissingUtf8LocaleByLcCtype", {{"LC_CTYPE", "en_GB.UTF-8"}}, "UTF-8",
+                   nullptr},
+        // Any other codeset of a missing locale leaves the C locale in force.
+        LocaleCase{"MissingLatin1Locale", {{"LANG", "xx_XX.ISO-8859-1"}}, "CP932", nullptr},
+        LocaleCase{"MissingLocaleWithoutCodeset", {{"LANG", "xx_XX"}}, "CP932", nullptr},
         LocaleCase{"ShiftJisLocale", {{"LC_ALL", "ja_JP.SJIS"}}, "CP932", "SHIFT_JIS"},
         LocaleCase{"EucJpLocale", {{"LC_ALL", "ja_JP.EUC-JP"}}, "EUC-JP", "EUC-JP"}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -176,6 +184,26 @@ INSTANTIATE_TEST_SUITE_P(
         SplitStreamsCase{"InputOnTerminalOutputPiped", OnTerminal::input_only,
                          split_of_three("CP932")}),
     [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace term
+
+namespace term {
+namespace {
+
+// On a terminal the run ends at the start of a line, so that the shell's
+// prompt does not land after a failure message; into a pipe the bytes stay
+// the tool's own.
+TEST(RunEnd, FailureMessageIsFollowedByALineEndOnATerminalOnly) {
+  ScratchDir dir;
+  Outcome tty = run_on_pty({tool(), "MISSING.WLK"}, dir.path(), {{"LC_ALL", "C.UTF-8"}});
+  EXPECT_EQ(tty.status, 255);
+  EXPECT_EQ(tty.out, kClear + crlf(says::kBanner + "\n\n" + says::kNotFound + "\n"));
+  Outcome piped = run_piped({tool(), (dir.path() / "MISSING.WLK").string()},
+                            {{"LC_ALL", "C.UTF-8"}});
+  EXPECT_EQ(piped.status, 255);
+  EXPECT_EQ(piped.out, encode(says::kBanner + "\n\n" + says::kNotFound, "CP932"));
+}
 
 }  // namespace
 }  // namespace term

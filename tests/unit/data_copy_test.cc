@@ -2,11 +2,11 @@
 
 #include "fakes.h"
 #include "output/data_copy.h"
+#include "platform/block_copy.h"
 
 namespace wmd {
 namespace {
 
-using testing::FakePlatform;
 using testing::MemoryArchive;
 using testing::MemoryOutput;
 
@@ -19,13 +19,13 @@ std::vector<uint8_t> counting(size_t n) {
 // Runs the copy of one DAT or MLK entry and returns what reached the file.
 std::vector<uint8_t> copy(const std::vector<uint8_t>& archive, uint8_t wlml, uint32_t start,
                           uint32_t length) {
-  FakePlatform sys;
+  BlockCopy blocks;
   MemoryArchive fp(archive);
   MemoryOutput out;
   auto dir = std::make_unique<Directory>();
   dir->dat[0] = {0, length, start};
   dir->mlk[0] = {start, length};
-  EXPECT_TRUE(copy_entry_data(sys, fp, out, wlml, *dir, 0));
+  EXPECT_TRUE(copy_entry_data(blocks, fp, out, wlml, *dir, 0));
   return out.bytes;
 }
 
@@ -58,12 +58,12 @@ TEST(DataCopy, WaveEntriesBeginWithTheDataSize) {
 }
 
 TEST(DataCopy, AFailedWriteStopsTheCopyAndIsReported) {
-  FakePlatform sys;
+  BlockCopy blocks;
   MemoryArchive fp(counting(300000));
   MemoryOutput out(1000);
   auto dir = std::make_unique<Directory>();
   dir->mlk[0] = {0, 300000};
-  EXPECT_FALSE(copy_entry_data(sys, fp, out, kMlk, *dir, 0));
+  EXPECT_FALSE(copy_entry_data(blocks, fp, out, kMlk, *dir, 0));
   EXPECT_LT(out.bytes.size(), 300000u);
 }
 

@@ -4,12 +4,12 @@
 
 #include "fakes.h"
 #include "output/entries.h"
+#include "platform/block_copy.h"
 #include "text/messages.h"
 
 namespace wmd {
 namespace {
 
-using testing::FakePlatform;
 using testing::MemoryArchive;
 using testing::MemoryOutput;
 using testing::put16;
@@ -70,7 +70,9 @@ TEST(Entries, FailureFollowsTheKindLetterThenTheDirectory) {
     read_contents(fp, c.name, contents);
     EXPECT_EQ(contents.wlml, c.wlml) << c.name;
     EXPECT_EQ(contents.kind_message, c.kind_message) << c.name;
-    EXPECT_EQ(contents_failure(contents), c.failure) << c.name;
+    const Failure* failed = contents_failure(contents);
+    EXPECT_EQ(failed ? failed->message : nullptr, c.failure) << c.name;
+    if (failed) EXPECT_EQ(failed->code, FailureCode::kUnknownKind) << c.name;
   }
 }
 
@@ -99,14 +101,36 @@ TEST(Entries, InfoGivesPlaceFormatAndWhetherAFileIsWritten) {
   EXPECT_EQ(entry_file_name(c, "SE", 2), "SE002.wav");
 }
 
+// The header length the front ends are told is the one written, for every
+// format; an MLK entry is told to have none and gets none.
+TEST(Entries, TheWaveHeaderToldIsTheHeaderWritten) {
+  BlockCopy blocks;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"SE.WLK", signed_wlk()}, {"ONE.DAT", dat_of(1)}};
+  for (const Case& c : cases) {
+    MemoryArchive fp(c.bytes);
+    ArchiveContents contents;
+    read_contents(fp, c.name, contents);
+    for (uint32_t i = 0; i < contents.dir->filenum; ++i) {
+      const EntryInfo e = entry_info(contents, i);
+      ASSERT_TRUE(e.wave) << c.name << " " << i;
+      MemoryOutput out;
+      ASSERT_TRUE(write_entry_file(blocks, fp, contents, i, out));
+      EXPECT_EQ(out.bytes.size(), e.format.header_bytes + e.length) << c.name << " " << i;
+    }
+  }
+}
+
 TEST(Entries, WaveFilesGetTheHeaderAndMidiFilesTheBytesAlone) {
-  FakePlatform sys;
+  BlockCopy blocks;
   const std::vector<uint8_t> dat = dat_of(1);
   MemoryArchive dat_fp(dat);
   ArchiveContents d;
   read_contents(dat_fp, "A.DAT", d);
   MemoryOutput wave;
-  ASSERT_TRUE(write_entry_file(sys, dat_fp, d, 0, wave));
+  ASSERT_TRUE(write_entry_file(blocks, dat_fp, d, 0, wave));
   ASSERT_EQ(wave.bytes.size(), 48u);
   EXPECT_EQ(std::memcmp(wave.bytes.data(), "RIFF", 4), 0);
   EXPECT_EQ(std::vector<uint8_t>(wave.bytes.begin() + 40, wave.bytes.end()),
@@ -122,11 +146,11 @@ TEST(Entries, WaveFilesGetTheHeaderAndMidiFilesTheBytesAlone) {
   read_contents(mlk_fp, "A.MLK", m);
   EXPECT_FALSE(entry_info(m, 0).wave);
   MemoryOutput midi;
-  ASSERT_TRUE(write_entry_file(sys, mlk_fp, m, 0, midi));
+  ASSERT_TRUE(write_entry_file(blocks, mlk_fp, m, 0, midi));
   EXPECT_EQ(midi.bytes, (std::vector<uint8_t>{0x4D, 0x54, 0x68}));
 
   MemoryOutput full(20);
-  EXPECT_FALSE(write_entry_file(sys, dat_fp, d, 0, full));
+  EXPECT_FALSE(write_entry_file(blocks, dat_fp, d, 0, full));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/block_copy.h"
 #include "platform/platform.h"
 
 namespace wmd::testing {
@@ -90,6 +91,7 @@ class FakePlatform : public Platform {
   explicit FakePlatform(std::string input = "") : console_(std::move(input)) {}
   Console& console() override { return console_; }
   PathRules path_rules() const override { return {false, false}; }
+  size_t path_max() const override { return 4095; }
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
     auto it = files.find(path);
     if (it == files.end()) return nullptr;
@@ -99,6 +101,7 @@ class FakePlatform : public Platform {
   void remove_file(const std::string& name) override { files.erase(name); }
   void change_directory(const std::string& dir) override { directories.push_back(dir); }
   void select_drive(unsigned char) override {}
+  RangeCopy& range_copy() override { return copy_; }
 
   ScriptedConsole& script() { return console_; }
 
@@ -109,6 +112,7 @@ class FakePlatform : public Platform {
 
  private:
   ScriptedConsole console_;
+  BlockCopy copy_;
 };
 
 // Writes land in the platform's map as they are made.

@@ -37,3 +37,13 @@ TEST(ConsoleTexts, EachWordingConvertsToItsStoredBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The banner's version is the project's: the one place it is written.
+TEST(ConsoleTexts, BannerCarriesTheProjectVersion) {
+  const std::string banner = wmd::text::kBanner;
+  EXPECT_NE(banner.find("  Ver. " WMDSPLIT_VERSION "\n\n"), std::string::npos) << banner;
+}
+
+}  // namespace

@@ -8,10 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "answers.h"
 #include "crc32.h"
 #include "output/entries.h"
 #include "platform/buffered_output.h"
+#include "platform/range_copy.h"
 #include "run/cmdline_path.h"
 
 // Supplied by the worker (engine_library.js). Offsets go as doubles: a File
@@ -53,55 +56,41 @@ class SinkOutput : public BufferedOutput {
 // Reads of 1 MiB: each read of a File is a round trip to the browser.
 constexpr size_t kCrcBlock = 1 << 20;
 
-class BrowserPlatform : public Platform {
+// An entry's data never passes through the sink: the worker cuts it from
+// the File as a Blob, and the engine reads it only for its CRC and to find
+// a File that can no longer be read. Made for the sink of the entry being
+// written, which is the only output it is handed.
+class RangeToWorker : public RangeCopy {
  public:
-  Console& console() override { return console_; }
-  // A File's name is a bare name: nothing in it separates components.
-  PathRules path_rules() const override { return {false, false}; }
-  std::unique_ptr<ArchiveFile> open_archive(const std::string&) override { return nullptr; }
-  std::unique_ptr<OutputFile> create_output(const std::string&) override { return nullptr; }
-  void remove_file(const std::string&) override {}
-  void change_directory(const std::string&) override {}
-  void select_drive(unsigned char) override {}
+  explicit RangeToWorker(SinkOutput& sink) : sink_(sink) {}
 
-  // An entry's data never passes through the sink: the worker cuts it from
-  // the File as a Blob, and the engine reads it only for its CRC and to
-  // find a File that can no longer be read.
-  bool copy_data(ArchiveFile& archive, uint64_t start, uint32_t length, OutputFile& out) override {
-    if (&out != sink) return Platform::copy_data(archive, start, length, out);
-    if (!sink->flush()) return false;  // the header goes ahead of the data
+  bool copy_range(ArchiveFile& archive, uint64_t start, uint32_t length, OutputFile&) override {
+    if (!sink_.flush()) return false;  // the header goes ahead of the data
     static uint8_t block[kCrcBlock];
     for (uint64_t done = 0; done < length;) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(kCrcBlock, length - done));
       const size_t got = archive.read_at(start + done, block, want);
       std::memset(block + got, 0xFF, want - got);
-      sink->crc = crc32_update(sink->crc, block, want);
+      sink_.crc = crc32_update(sink_.crc, block, want);
       done += want;
     }
     wmd_js_range(static_cast<double>(start), length);
     return true;
   }
 
-  SinkOutput* sink = nullptr;  // the output of the entry being written
-
  private:
-  class Silent : public Console {
-   public:
-    void clear_screen() override {}
-    void write(std::string_view) override {}
-    int read_byte() override { return -1; }
-    void unread_byte(int) override {}
-    void flush() override {}
-  } console_;
+  SinkOutput& sink_;
 };
 
+// A File's name is a bare name: nothing in it separates components.
+constexpr PathRules kFileNameRules{false, false};
+
 struct Engine {
-  BrowserPlatform sys;
   FileSlices file;
   ArchiveContents contents;
   std::string out1;
-  std::string name;  // the last name asked for, kept for the caller to read
-  uint32_t crc = 0;  // of the last file written
+  std::string answer;  // the last JSON text, kept for the caller to read
+  uint32_t crc = 0;    // of the last file written
 };
 
 Engine& engine() {
@@ -109,60 +98,37 @@ Engine& engine() {
   return e;
 }
 
+const char* keep(Engine& e, std::string answer) {
+  e.answer = std::move(answer);
+  return e.answer.c_str();
+}
+
 }  // namespace
 }  // namespace wmd
 
 using wmd::engine;
 
-// Reads the archive's kind and directory under its file name (UTF-8).
-// Returns null on success, else the tool's own message for the failure, as
-// the Shift JIS bytes it prints.
+// The tool's failure messages by code.
+extern "C" const char* wmd_failures() { return wmd::keep(engine(), wmd::failures_answer()); }
+
+// Reads the archive's kind and directory under its file name (UTF-8), and
+// answers with them or with the failure.
 extern "C" const char* wmd_open(const char* filename) {
   wmd::Engine& e = engine();
   e.contents = wmd::ArchiveContents{};
   wmd::read_contents(e.file, filename, e.contents);
-  if (const char* failure = wmd::contents_failure(e.contents)) return failure;
-  e.out1 = wmd::base_name(filename, e.contents.dir->filenum, e.sys.path_rules());
-  return nullptr;
-}
-
-extern "C" int wmd_kind() { return engine().contents.wlml; }
-
-// 0 plain, 1 signed, 2 extended.
-extern "C" int wmd_layout() {
-  const wmd::Signature s = engine().contents.sig;
-  return s.flag1 == 0 ? 0 : s.flag2 == 0 ? 1 : 2;
-}
-
-extern "C" int wmd_count() { return engine().contents.dir->filenum; }
-
-// Fills fields with start, length, gets-file, wave, channels, bits, rate.
-extern "C" void wmd_entry(uint32_t index, uint32_t* fields) {
-  const wmd::EntryInfo i = wmd::entry_info(engine().contents, index);
-  fields[0] = i.start;
-  fields[1] = i.length;
-  fields[2] = i.gets_file;
-  fields[3] = i.wave;
-  fields[4] = i.format.channels;
-  fields[5] = i.format.bits;
-  fields[6] = i.format.rate;
-}
-
-// The output name of an entry in argument mode, NUL-terminated.
-extern "C" const char* wmd_entry_name(uint32_t index) {
-  wmd::Engine& e = engine();
-  e.name = wmd::entry_file_name(e.contents, e.out1, index);
-  return e.name.c_str();
+  if (wmd::contents_failure(e.contents) == nullptr)
+    e.out1 = wmd::base_name(filename, e.contents.dir->filenum, wmd::kFileNameRules);
+  return wmd::keep(e, wmd::open_answer(e.contents, e.out1));
 }
 
 // Sends the whole file of an entry through the sink.
 extern "C" int wmd_write(uint32_t index) {
   wmd::Engine& e = engine();
   wmd::SinkOutput out;
-  e.sys.sink = &out;
-  bool written = wmd::write_entry_file(e.sys, e.file, e.contents, index, out);
+  wmd::RangeToWorker data(out);
+  bool written = wmd::write_entry_file(data, e.file, e.contents, index, out);
   written = out.close() && written;
-  e.sys.sink = nullptr;
   e.crc = out.crc;
   return written;
 }

@@ -2,8 +2,15 @@
 // archive the way the console tool reads it, and its extract() and
 // extractAll() give the very files the tool writes in argument mode. The
 // work runs in a Web Worker that reads the File a slice at a time.
-// WORKER_SOURCE (the worker, fflate and the engine with its WebAssembly) is
-// put in front of this file by the build.
+// The worker as one script (with fflate and the engine and its WebAssembly),
+// given as text by the build.
+import WORKER_SOURCE from 'wmdsplit:worker-source';
+// MIDI entries: their facts, playback and rendering to WAVE, and the sound
+// bank in use.
+import * as midi from '../midi/index.js';
+import { OPERATIONS } from './operations.js';
+
+export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
 
 // A save reads its entries in several workers at once, which the browser
 // serves faster than one; no more of them than the machine has cores.
@@ -29,13 +36,15 @@ function takeWorker() {
 
 if (typeof Worker !== 'undefined') spare = startWorker();
 
-// One worker and the requests waiting on it.
+// One worker and the requests waiting on it; call.NAME(args, onProgress)
+// asks the worker for the operation of that name.
 class Channel {
   constructor() {
     this.worker = takeWorker();
     this.waiting = new Map();
     this.next = 1;
     this.memory = 0;
+    this.call = Object.fromEntries(OPERATIONS.map((op) => [op, (args, onProgress) => this.request(op, args, onProgress)]));
     this.worker.onmessage = ({ data }) => this.answer(data);
     this.worker.onerror = (event) => {
       event.preventDefault();
@@ -43,11 +52,11 @@ class Channel {
     };
   }
 
-  request(message, onProgress) {
+  request(op, args, onProgress) {
     const id = this.next++;
     return new Promise((resolve, reject) => {
       this.waiting.set(id, { resolve, reject, onProgress });
-      this.worker.postMessage({ ...message, id });
+      this.worker.postMessage({ id, op, args });
     });
   }
 
@@ -88,8 +97,10 @@ function batchesOf({ indexes, sizes }) {
   return batches;
 }
 
-function toError({ tool, name, message }) {
-  if (tool) return new Error(message);
+// A failure of the tool's own is an Error with the tool's message and the
+// failure's code.
+function toError({ code, name, message }) {
+  if (code) return Object.assign(new Error(message), { code });
   if (name === 'RangeError') return new RangeError(message);
   const error = new Error(message);
   error.name = name;
@@ -120,7 +131,7 @@ class Archive {
 
   // The file of one entry, as a Blob (audio/wav or audio/midi).
   async extract(index) {
-    return this.#live().request({ op: 'extract', index });
+    return this.#live().call.extract({ index });
   }
 
   // A ZIP of the files of every entry (or of the entries whose indexes are
@@ -135,11 +146,11 @@ class Archive {
     signal?.addEventListener('abort', cancel, { once: true });
     try {
       const [first] = channels;
-      const opened = channels.map((c) => c.request({ op: 'open', file: this.#file }));
+      const opened = channels.map((c) => c.call.open({ file: this.#file }));
       // A save that ends early leaves the other workers' opening unheard.
       opened.forEach((o) => o.catch(() => {}));
       await opened[0];
-      const plan = await first.request({ op: 'plan', indexes });
+      const plan = await first.call.plan({ indexes });
       const batches = batchesOf(plan);
       const progress = { done: 0, total: plan.indexes.length, bytes: 0, totalBytes: plan.totalBytes };
       onProgress?.({ ...progress });
@@ -154,13 +165,13 @@ class Archive {
         await opened[k];
         while (next < batches.length) {
           const batch = batches[next++];
-          const got = await channel.request({ op: 'files', indexes: batch.indexes }, onFile);
+          const got = await channel.call.files({ indexes: batch.indexes }, onFile);
           got.forEach((file, j) => { files[batch.first + j] = file; });
         }
       };
       await Promise.all(channels.map(work));
       const members = plan.indexes.map((index, k) => ({ name: this.entries[index].name, ...files[k] }));
-      const zip = await first.request({ op: 'zip', members });
+      const zip = await first.call.zip({ members });
       if (this.#channel) this.#channel.memory = Math.max(...channels.map((c) => c.memory));
       return zip;
     } finally {
@@ -177,6 +188,28 @@ class Archive {
     return Math.max(1, Math.min(SAVE_WORKERS, Math.ceil(bytes / BATCH_BYTES)));
   }
 
+  // The WAVE file (a Blob) of a MIDI entry as the built-in or the user's
+  // sound bank plays it: 44.1 kHz 16-bit stereo unless sampleRate says
+  // otherwise, the loop played `loops` more times, then the release tail.
+  // Rejects with a MidiError when the entry is no playable MIDI file.
+  async render(index, { sampleRate, loops, signal, onProgress } = {}) {
+    const { blob } = await midi.renderEntry(this, index, { sampleRate, loops, signal, onProgress });
+    return blob;
+  }
+
+  // A ZIP of the WAVE files of every MIDI entry (or of those given), named
+  // as their .mid files with .wav.
+  async renderAll({ indexes, sampleRate, loops, signal, onProgress } = {}) {
+    const members = await midi.renderEntries(this, { indexes, sampleRate, loops, signal, onProgress });
+    signal?.throwIfAborted();
+    return this.#live().call.zip({ members });
+  }
+
+  // A playback of a MIDI entry, shaped like a media element, not started.
+  async play(index, { loop } = {}) {
+    return midi.playEntry(this, index, { loop });
+  }
+
   // Ends the archive's worker; later requests fail.
   close() {
     this.#channel?.stop(new Error('wmdsplit archive closed'));
@@ -191,14 +224,16 @@ class Archive {
 
 // Opens file (a File, or a Blob with a name) as the tool opens its argument:
 // its name decides the kind. Rejects with the tool's own message.
-async function openArchive(file) {
+export async function openArchive(file) {
   if (!(file instanceof Blob) || typeof file.name !== 'string') {
     throw new TypeError('openArchive needs a File');
   }
   const channel = new Channel();
   try {
-    const info = await channel.request({ op: 'open', file });
-    return new Archive(file, channel, info);
+    const info = await channel.call.open({ file });
+    const archive = new Archive(file, channel, info);
+    await midi.addMidiFacts(archive);
+    return archive;
   } catch (error) {
     channel.stop(error);
     throw error;

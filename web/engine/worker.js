@@ -1,8 +1,10 @@
 // The worker: holds one archive's File and the engine, answers the module's
 // requests, and builds each output file as a Blob: its header, then the
 // entry's data as a slice of the File itself, never copied.
-// fflate and createEngine are inlined ahead of this file by the build.
-'use strict';
+import { Zip } from 'fflate';
+// The engine as emscripten compiles it, given by the build.
+import createEngine from 'wmdsplit:engine';
+import { OPERATIONS } from './operations.js';
 
 // Each read of a File from a worker is a round trip to the browser, slow
 // beside the bytes it brings: the File is read in windows that start small
@@ -12,16 +14,15 @@ const WINDOW_BYTES = 4 << 20;
 const BULK_WINDOW_BYTES = 16 << 20;
 // What an entry lacks past the archive's end reads as 0xFF.
 const FILL = new Blob([new Uint8Array(1 << 20).fill(0xFF)]);
-const WAVE_HEADER_BYTES = 44;
 // The ZIP writer knows no 64-bit extension: sizes and offsets end at 4 GiB.
 const ZIP_LIMIT = 2 ** 32 - 1;
 // Local header, data descriptor and central record of one member, beside
 // its name.
 const ZIP_MEMBER_BYTES = 30 + 16 + 46;
-const KINDS = [null, 'wlk', 'mlk', 'dat'];
-const LAYOUTS = ['plain', 'signed', 'extended'];
 
 let engine = null;
+// The tool's failure messages by code, as the engine gives them.
+let failures = null;
 let file = null;
 let readError = null;
 let parts = null;
@@ -69,7 +70,10 @@ const ready = createEngine({
       parts.push(rest >= FILL.size ? FILL : FILL.slice(0, rest));
     }
   },
-}).then((m) => { engine = m; });
+}).then((m) => {
+  engine = m;
+  failures = engineAnswer(engine._wmd_failures());
+});
 
 function cBytes(ptr) {
   const heap = engine.HEAPU8;
@@ -89,33 +93,34 @@ function withCString(bytes, use) {
   }
 }
 
-// The tool's messages are Shift JIS bytes; the page shows them as text.
-class ToolFailure extends Error {}
+// The engine's answers are JSON texts.
+function engineAnswer(ptr) {
+  return JSON.parse(new TextDecoder().decode(cBytes(ptr)));
+}
 
+// A failure of the tool's own: its code, and its message (Shift JIS bytes)
+// as text.
+class ToolFailure extends Error {
+  constructor(code, bytes) {
+    super(new TextDecoder('shift_jis').decode(new Uint8Array(bytes)));
+    this.code = code;
+  }
+}
+
+// Each entry as the engine answers, with its number; the format's fields
+// stand on the entry too, as the module has always given them.
 function open() {
   readError = null;
-  const failure = withCString(new TextEncoder().encode(file.name), (p) => engine._wmd_open(p));
+  const answer = withCString(new TextEncoder().encode(file.name), (p) => engineAnswer(engine._wmd_open(p)));
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
-  if (failure !== 0) throw new ToolFailure(new TextDecoder('shift_jis').decode(cBytes(failure)));
-  const kind = KINDS[engine._wmd_kind()];
-  const count = engine._wmd_count();
-  const fields = engine._malloc(7 * 4);
-  const names = new TextDecoder();
-  const entries = [];
-  try {
-    for (let index = 0; index < count; index++) {
-      engine._wmd_entry(index, fields);
-      const f = engine.HEAPU32.subarray(fields >> 2, (fields >> 2) + 7);
-      const entry = { index, name: null, start: f[0], length: f[1] };
-      if (f[2]) entry.name = names.decode(cBytes(engine._wmd_entry_name(index)));
-      if (f[3]) Object.assign(entry, { channels: f[4], bitsPerSample: f[5], sampleRate: f[6] });
-      entries.push(entry);
-    }
-  } finally {
-    engine._free(fields);
-  }
-  return { kind, layout: kind === 'wlk' ? LAYOUTS[engine._wmd_layout()] : null, count, entries };
+  if (!answer.ok) throw new ToolFailure(answer.code, answer.message);
+  const entries = answer.entries.map(({ start, length, getsFile, name, wave }, index) => {
+    const entry = { index, name: getsFile ? name : null, start, length, wave };
+    if (wave) Object.assign(entry, { channels: wave.channels, bitsPerSample: wave.bitsPerSample, sampleRate: wave.sampleRate });
+    return entry;
+  });
+  return { kind: answer.kind, layout: answer.layout, count: answer.count, entries };
 }
 
 // The file of one entry as a Blob, and its CRC-32; limit is where the
@@ -126,15 +131,15 @@ function writeEntry(entry, limit = entry.start + entry.length) {
   readLimit = limit;
   const ok = engine._wmd_write(entry.index);
   readLimit = 0;
-  const blob = new Blob(parts, { type: entry.channels === undefined ? 'audio/midi' : 'audio/wav' });
+  const blob = new Blob(parts, { type: entry.wave ? 'audio/wav' : 'audio/midi' });
   parts = null;
   if (readError) throw readError;
-  if (!ok) throw new Error(`entry ${entry.index} could not be written`);
+  if (!ok) throw new ToolFailure('cannot-create', failures['cannot-create']);
   return { blob, crc: engine._wmd_crc() >>> 0 };
 }
 
 function fileSize(entry) {
-  return entry.length + (entry.channels === undefined ? 0 : WAVE_HEADER_BYTES);
+  return entry.length + (entry.wave?.headerBytes ?? 0);
 }
 
 function extract(info, index) {
@@ -176,7 +181,7 @@ function files(info, indexes, report) {
 // headers, and every member's data stays the Blob it is.
 function zip(members) {
   const out = [];
-  const writer = new fflate.Zip((error, chunk) => {
+  const writer = new Zip((error, chunk) => {
     if (error) throw error;
     out.push(chunk.blob ?? chunk);
   });
@@ -197,26 +202,33 @@ function zip(members) {
 
 let info = null;
 
-onmessage = async ({ data: m }) => {
-  const reply = (message) => postMessage({ id: m.id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
+// Each takes the request's arguments and a way to report progress, and
+// returns the result to answer with.
+const handlers = {
+  open({ file: chosen }) {
+    file = chosen;
+    held = { start: 0, bytes: new Uint8Array(0) };
+    info = open();
+    return info;
+  },
+  extract: ({ index }) => extract(info, index),
+  plan: ({ indexes }) => plan(info, indexes),
+  files: ({ indexes }, report) => files(info, indexes, report),
+  zip: ({ members }) => zip(members),
+};
+const operations = new Map(OPERATIONS.map((op) => [op, handlers[op]]));
+
+// Every request is answered, with its result or with an error: none waits
+// forever.
+self.onmessage = async ({ data: { id, op, args } }) => {
+  const reply = (message) => postMessage({ id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
   try {
+    const run = operations.get(op);
+    if (!run) throw new TypeError(`wmdsplit engine: no operation named ${JSON.stringify(op)}`);
     await ready;
-    if (m.op === 'open') {
-      file = m.file;
-      held = { start: 0, bytes: new Uint8Array(0) };
-      info = open();
-      reply({ result: info });
-    } else if (m.op === 'extract') {
-      reply({ result: extract(info, m.index) });
-    } else if (m.op === 'plan') {
-      reply({ result: plan(info, m.indexes) });
-    } else if (m.op === 'files') {
-      const report = (p) => postMessage({ id: m.id, progress: p });
-      reply({ result: files(info, m.indexes, report) });
-    } else if (m.op === 'zip') {
-      reply({ result: zip(m.members) });
-    }
+    reply({ result: run(args ?? {}, (progress) => postMessage({ id, progress })) });
   } catch (error) {
-    reply({ error: { tool: error instanceof ToolFailure, name: error.name, message: error.message } });
+    const code = error instanceof ToolFailure ? error.code : undefined;
+    reply({ error: { code, name: error.name, message: error.message } });
   }
 };

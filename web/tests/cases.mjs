@@ -1,6 +1,6 @@
 // The archives the module tests open, each with what the module must say
 // about it that the console tool's output can't show (kind, layout, starts).
-import { dat, mlk, pattern, plainWlk, signedWlk } from './support/archives.mjs';
+import { dat, mlk, pattern, plainWlk, signedWlk } from '../support/archives.mjs';
 
 const GiB = 2 ** 30;
 export const UNKNOWN_KIND = 'ファイル形式が判断できません。';

@@ -8,12 +8,12 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import zlib from 'node:zlib';
-import { unzipSync } from 'fflate';
 
 import { cases } from './cases.mjs';
-import { dat } from './support/archives.mjs';
-import { launchBrowser, startServer } from './support/browser.mjs';
-import { runTool } from './support/tool.mjs';
+import { dat } from '../support/archives.mjs';
+import { blobBytes, launchBrowser, serveModule } from '../support/browser.mjs';
+import { runTool } from '../support/tool.mjs';
+import { readZip } from '../support/zip.mjs';
 
 const MiB = 2 ** 20;
 let root;
@@ -74,7 +74,7 @@ before(async () => {
   for (const [i, c] of cases.entries()) {
     c.built = c.archive();
     c.path = writeArchive(path.join(root, `case${i}`), c.name, c.built, c.size);
-    c.tool = runTool(c.path);
+    c.tool = runTool({ path: c.path });
     uploads.push(c.path);
   }
   uploads.push(writeArchive(path.join(root, 'long'), LONG, longArchive(), 4096 + 64 * MiB));
@@ -84,7 +84,7 @@ before(async () => {
   changedPath = writeArchive(path.join(root, 'changed'), CHANGED, changedArchive(), 6 * MiB);
   uploads.push(changedPath);
 
-  server = await startServer();
+  server = await serveModule();
   chromium = await launchBrowser();
   page = await chromium.browser.newPage();
   await page.setRequestInterception(true);
@@ -112,7 +112,7 @@ after(async () => {
 // Everything the module says about one archive, read in the page.
 function openInPage(name) {
   return page.evaluate(async (fileName) => {
-    const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+    const file = window.chosen(fileName);
     try {
       const a = await window.wmd.openArchive(file);
       const files = {};
@@ -145,24 +145,6 @@ function crc32(bytes) {
     for (let k = 0; k < 8; k++) c = c & 1 ? (c >>> 1) ^ 0xedb88320 : c >>> 1;
   }
   return (c ^ 0xffffffff) >>> 0;
-}
-
-// Name, method, CRC and sizes of every member from the ZIP's central
-// directory.
-function centralRecords(zip) {
-  const end = zip.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
-  let at = zip.readUInt32LE(end + 16);
-  const records = [];
-  for (let n = zip.readUInt16LE(end + 10); n > 0; n--) {
-    assert.equal(zip.readUInt32LE(at), 0x02014b50);
-    const nameLength = zip.readUInt16LE(at + 28);
-    records.push({
-      name: zip.toString('utf8', at + 46, at + 46 + nameLength), method: zip.readUInt16LE(at + 10),
-      crc: zip.readUInt32LE(at + 16), compressed: zip.readUInt32LE(at + 20), size: zip.readUInt32LE(at + 24),
-    });
-    at += 46 + nameLength + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
-  }
-  return records;
 }
 
 // The fields a WAVE file's header holds.
@@ -216,14 +198,14 @@ describe('an archive opened by the module and by the console tool', () => {
       }
 
       assert.equal(got.zip.type, 'application/zip');
-      const zipBytes = fromBase64(got.zip.bytes);
-      const members = unzipSync(new Uint8Array(zipBytes));
+      const zipped = readZip(fromBase64(got.zip.bytes));
+      const members = Object.fromEntries(zipped.map((m) => [m.name, m.data]));
       assert.deepEqual(Object.keys(members).sort(), [...c.tool.files.keys()]);
       for (const [name, written] of c.tool.files) {
         assert.ok(Buffer.from(members[name]).equals(written), `ZIP member ${name}`);
       }
       // Stored, with the CRC and sizes of the tool's own files.
-      const records = centralRecords(zipBytes).map(({ name, method, crc, compressed, size }) => ({ name, method, crc, compressed, size }));
+      const records = zipped.map(({ name, method, crc, compressed, size }) => ({ name, method, crc, compressed, size }));
       const expected = [...c.tool.files].map(([name, written]) => ({
         name, method: 0, crc: crc32(written), compressed: written.length, size: written.length,
       }));
@@ -240,9 +222,22 @@ describe('the module', () => {
     assert.deepEqual(outside, []);
   });
 
+  test("a refused archive's Error carries the failure's code beside the tool's message", async () => {
+    const refused = cases.filter((c) => c.failure);
+    const errors = await page.evaluate(async (names) => Promise.all(names.map(async (name) => {
+      try {
+        (await window.wmd.openArchive(window.chosen(name))).close();
+        return null;
+      } catch (error) {
+        return { code: error.code, message: error.message };
+      }
+    })), refused.map((c) => c.name));
+    assert.deepEqual(errors, refused.map((c) => ({ code: 'unknown-kind', message: c.failure })));
+  });
+
   test('cancelling extractAll rejects with an AbortError and stops the save', async () => {
     const r = await page.evaluate(async (name) => {
-      const file = [...document.getElementById('files').files].find((f) => f.name === name);
+      const file = window.chosen(name);
       const a = await window.wmd.openArchive(file);
       const controller = new AbortController();
       const seen = [];
@@ -280,7 +275,7 @@ describe('the module', () => {
 
   test('an already aborted signal saves nothing', async () => {
     const name = await page.evaluate(async (fileName) => {
-      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const file = window.chosen(fileName);
       const a = await window.wmd.openArchive(file);
       try {
         await a.extractAll({ signal: AbortSignal.abort(), onProgress: () => { throw new Error('progress'); } });
@@ -295,35 +290,23 @@ describe('the module', () => {
   });
 
   test("a ZIP whose entries several workers read holds the tool's files in entry order", async () => {
-    const tool = runTool(sharedPath);
+    const tool = runTool({ path: sharedPath });
     assert.equal(tool.status, 0, tool.stdout);
-    // The members' bytes leave the page as digests: the ZIP is 54 MiB.
     const r = await page.evaluate(async (fileName) => {
-      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const file = window.chosen(fileName);
       const a = await window.wmd.openArchive(file);
       const reports = [];
-      const zip = new DataView(await (await a.extractAll({ onProgress: (p) => reports.push({ ...p }) })).arrayBuffer());
+      window.sharedZip = await a.extractAll({ onProgress: (p) => reports.push({ ...p }) });
       const names = a.entries.map((e) => e.name);
       a.close();
-      const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, '0')).join('');
-      const members = [];
-      const end = zip.byteLength - 22;
-      let at = zip.getUint32(end + 16, true);
-      for (let i = zip.getUint16(end + 10, true); i > 0; i--) {
-        const nameLength = zip.getUint16(at + 28, true);
-        const local = zip.getUint32(at + 42, true);
-        const data = local + 30 + zip.getUint16(local + 26, true) + zip.getUint16(local + 28, true);
-        const size = zip.getUint32(at + 24, true);
-        members.push({
-          name: new TextDecoder().decode(new Uint8Array(zip.buffer, at + 46, nameLength)),
-          crc: zip.getUint32(at + 16, true),
-          size,
-          sha256: hex(await crypto.subtle.digest('SHA-256', new Uint8Array(zip.buffer, data, size))),
-        });
-        at += 46 + nameLength + zip.getUint16(at + 30, true) + zip.getUint16(at + 32, true);
-      }
-      return { names, members, last: reports.at(-1), reports: reports.length };
+      return { names, size: window.sharedZip.size, last: reports.at(-1), reports: reports.length };
     }, SHARED);
+    const zip = await blobBytes(page, 'window.sharedZip');
+    await page.evaluate(() => { delete window.sharedZip; });
+    assert.equal(zip.length, r.size);
+    r.members = readZip(zip).map(({ name, crc, size, data }) => ({
+      name, crc, size, sha256: createHash('sha256').update(data).digest('hex'),
+    }));
     const expected = r.names.map((name) => {
       const written = tool.files.get(name);
       return { name, crc: crc32(written), size: written.length, sha256: createHash('sha256').update(written).digest('hex') };
@@ -337,7 +320,7 @@ describe('the module', () => {
 
   test('a ZIP past 4 GiB is refused before anything is written', async () => {
     const r = await page.evaluate(async (fileName) => {
-      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const file = window.chosen(fileName);
       const a = await window.wmd.openArchive(file);
       let progress = 0;
       try {
@@ -354,7 +337,7 @@ describe('the module', () => {
 
   test('a file that changed after it was chosen fails the save, never passes for one', async () => {
     await page.evaluate(async (fileName) => {
-      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const file = window.chosen(fileName);
       window.changing = await window.wmd.openArchive(file);
     }, CHANGED);
     fs.appendFileSync(changedPath, 'more');
@@ -378,7 +361,7 @@ describe('the module', () => {
 
   test('extract refuses entries that get no file and indexes out of range', async () => {
     const names = await page.evaluate(async (fileName) => {
-      const file = [...document.getElementById('files').files].find((f) => f.name === fileName);
+      const file = window.chosen(fileName);
       const a = await window.wmd.openArchive(file);
       const out = [];
       for (const index of [2, 4, -1]) {
@@ -393,5 +376,43 @@ describe('the module', () => {
       return out;
     }, 'BGM.WLK');
     assert.deepEqual(names, ['RangeError', 'RangeError', 'RangeError']);
+  });
+
+  test('the worker answers an operation it does not know with an error', { timeout: 20000 }, async () => {
+    const probe = await chromium.browser.newPage();
+    try {
+      // The module's workers, caught as it starts them.
+      await probe.evaluateOnNewDocument(() => {
+        window.workers = [];
+        const Original = Worker;
+        window.Worker = class extends Original {
+          constructor(...args) {
+            super(...args);
+            window.workers.push(this);
+          }
+        };
+      });
+      await probe.goto(server.url);
+      await probe.waitForFunction(() => document.title === 'ready' && window.workers.length > 0);
+      const replies = await probe.evaluate(() => Promise.all(['unzip', 'constructor', undefined].map((op, k) => new Promise((resolve) => {
+        const worker = window.workers[0];
+        const id = 100 + k;
+        const listen = ({ data }) => {
+          if (data.id !== id) return;
+          worker.removeEventListener('message', listen);
+          resolve({ id: data.id, name: data.error?.name, message: data.error?.message, result: data.result });
+        };
+        worker.addEventListener('message', listen);
+        worker.postMessage({ id, op, args: {} });
+      }))));
+      assert.deepEqual(replies.map(({ id, name, result }) => ({ id, name, result })), [
+        { id: 100, name: 'TypeError', result: undefined },
+        { id: 101, name: 'TypeError', result: undefined },
+        { id: 102, name: 'TypeError', result: undefined },
+      ]);
+      assert.match(replies[0].message, /"unzip"/);
+    } finally {
+      await probe.close();
+    }
   });
 });

@@ -1,7 +1,5 @@
 // The archives the page tests open, with what the page must show for them.
-import { dat, mlk, pattern, plainWlk, signedWlk } from './support/archives.mjs';
-
-export { dat, mlk, pattern, plainWlk, signedWlk };
+import { dat, mlk, pattern, plainWlk, signedWlk } from '../support/archives.mjs';
 
 // A MIDI-looking entry: the bytes are copied out unchanged whatever they hold.
 function midi(length, seed) {

@@ -5,12 +5,12 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import http from 'node:http';
-import { unzipSync } from 'fflate';
-import { pattern, dat, plainWlk, layoutCases } from './page-archives.mjs';
-import {
-  launchBrowser, openPage, writeArchives, consoleOutput, dropFiles, panels, readPanel, scratch, pagePath, toolPath, runTool,
-} from './page-harness.mjs';
+import { layoutCases } from './page-archives.mjs';
+import { dat, pattern, plainWlk } from '../support/archives.mjs';
+import { launchBrowser, servePage } from '../support/browser.mjs';
+import { openPage, writeArchives, dropFiles, panels, readPanel, scratch, pagePath } from '../support/page.mjs';
+import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
+import { readZip } from '../support/zip.mjs';
 
 let browser;
 let closeBrowser;
@@ -18,7 +18,7 @@ let archiveDir;
 
 before(async () => {
   for (const file of [pagePath, toolPath]) {
-    assert.ok(fs.existsSync(file), `${file} is missing: build it first (see README, "Browser edition")`);
+    assert.ok(fs.existsSync(file), `${file} is missing: build it first (see docs/browser.md)`);
   }
   ({ browser, close: closeBrowser } = await launchBrowser());
   archiveDir = scratch('archives');
@@ -55,11 +55,8 @@ async function panelNamed(page, name) {
 }
 
 function zipFiles(buffer) {
-  const stored = new Map();
-  const files = unzipSync(new Uint8Array(buffer), {
-    filter: (file) => { stored.set(file.name, file.compression); return true; },
-  });
-  return { files: new Map(Object.entries(files).map(([name, data]) => [name, Buffer.from(data)])), stored };
+  const members = readZip(buffer);
+  return { files: new Map(members.map((m) => [m.name, m.data])), stored: new Map(members.map((m) => [m.name, m.method])) };
 }
 
 function assertSameFiles(actual, expected, what) {
@@ -99,7 +96,8 @@ test('archives of every layout, chosen and dropped, show their tables and save a
       assert.equal(row.length, c.records[i].length, `${what}: length`);
       assert.equal(row.start, c.records[i].start, `${what}: start`);
       assert.equal(row.selectable, name !== null, `${what}: selectable`);
-      assert.equal(row.playable, name !== null && rate !== undefined, `${what}: playable`);
+      // WAVE entries and every MIDI entry (one that can't be played says why).
+      assert.equal(row.playable, name !== null && (rate !== undefined || c.kind === 'mlk'), `${what}: playable`);
       if (rate === undefined) {
         assert.equal(row.cells[3], 'MIDI', `${what}: format`);
       } else {
@@ -115,7 +113,7 @@ test('archives of every layout, chosen and dropped, show their tables and save a
     const panel = await panelNamed(page, c.name);
     await press(await panel.$('[data-action="zip-all"]'));
     const { files: saved, stored } = zipFiles(await session.download(`${baseOf(c.name)}.zip`));
-    assertSameFiles(saved, consoleOutput(c.name, c.bytes), c.name);
+    assertSameFiles(saved, toolFiles(c), c.name);
     for (const [name, method] of stored) assert.equal(method, 0, `${c.name}: ${name} is stored uncompressed`);
   }
   await finish(session);
@@ -127,7 +125,7 @@ test('one entry, and a selection made from the keyboard, save as the console too
   const { page } = session;
   await choose(page, writeArchives(archiveDir, [c]));
   const [panel] = await panels(page, 1);
-  const expected = consoleOutput(c.name, c.bytes);
+  const expected = toolFiles(c);
 
   await press(await panel.$('tr[data-index="1"] [data-action="save"]'));
   assert.ok(Buffer.compare(await session.download('BGM001.wav'), expected.get('BGM001.wav')) === 0, 'BGM001.wav');
@@ -212,7 +210,7 @@ test('damaged and unknown archives show the tool\'s message and leave the page u
 
   for (const c of bad) {
     const shown = await readPanel(await panelNamed(page, c.name));
-    const run = consoleRun(c.name, c.bytes);
+    const run = runTool(c);
     assert.equal(run.status, 255, `${c.name}: the console tool refuses it`);
     assert.ok(shown.message && run.stdout.endsWith(shown.message), `${c.name}: page shows "${shown.message}", tool "${run.stdout}"`);
     assert.match(shown.explanation, /\w{3}/, `${c.name}: an explanation`);
@@ -221,7 +219,7 @@ test('damaged and unknown archives show the tool\'s message and leave the page u
   const farShown = await readPanel(await panelNamed(page, 'FAR.DAT'));
   assert.deepEqual(farShown.rows.map((r) => [r.start, r.length]), [[(1 << 30) - 100, 300], [0xfffffff0, 64]]);
   const farPanel = await panelNamed(page, 'FAR.DAT');
-  const farTool = consoleOutputOfFile(far);
+  const farTool = toolFiles({ path: far });
   for (const [index, name] of [[0, 'FAR000.wav'], [1, 'FAR001.wav']]) {
     await press(await farPanel.$(`tr[data-index="${index}"] [data-action="save"]`));
     assert.ok(Buffer.compare(await session.download(name), farTool.get(name)) === 0, `${name} as the tool writes it`);
@@ -230,7 +228,7 @@ test('damaged and unknown archives show the tool\'s message and leave the page u
   // The others still work, and so does opening one more.
   const goodPanel = await panelNamed(page, good.name);
   await press(await goodPanel.$('[data-action="zip-all"]'));
-  assertSameFiles(zipFiles(await session.download('SOUNDS.zip')).files, consoleOutput(good.name, good.bytes), good.name);
+  assertSameFiles(zipFiles(await session.download('SOUNDS.zip')).files, toolFiles(good), good.name);
   const again = layoutCases().find((c) => c.name === 'TUNE.MLK');
   await choose(page, writeArchives(archiveDir, [again]));
   await panels(page, bad.length + 3);
@@ -238,26 +236,6 @@ test('damaged and unknown archives show the tool\'s message and leave the page u
   fs.rmSync(far);
   await finish(session);
 });
-
-function consoleRun(name, archiveBytes) {
-  const dir = scratch('refused');
-  const file = path.join(dir, name);
-  fs.writeFileSync(file, archiveBytes);
-  const run = runTool(file);
-  fs.rmSync(dir, { recursive: true, force: true });
-  return run;
-}
-
-// The console tool on an archive that stays where it is (too big to copy).
-function consoleOutputOfFile(file) {
-  const dir = scratch('far');
-  const link = path.join(dir, path.basename(file));
-  fs.symlinkSync(file, link);
-  const run = runTool(link);
-  fs.rmSync(dir, { recursive: true, force: true });
-  assert.equal(run.status, 0, `${file}: the console tool splits it`);
-  return run.files;
-}
 
 // Entries that run past the archive's end are written out as 0xFF bytes: a
 // tiny archive makes a long save.
@@ -285,19 +263,6 @@ test('a long ZIP save shows its progress and stops when cancelled', async () => 
 // The origin-private file system stands in for a folder the user picks; it
 // needs a secure origin, which file:// is not, so these tests load the same
 // page from a local server.
-async function servePage() {
-  const html = fs.readFileSync(pagePath);
-  const server = http.createServer((request, response) => {
-    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
-    response.end(html);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {
-    url: `http://127.0.0.1:${server.address().port}/wmdsplit.html`,
-    close: () => new Promise((r) => { server.close(r); server.closeAllConnections(); }),
-  };
-}
-
 const folderPicker = () => {
   window.showDirectoryPicker = async () => navigator.storage.getDirectory();
 };
@@ -333,7 +298,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   const session = await openPage(browser, { before: folderPicker, url: server.url });
   const { page } = session;
   const [c] = layoutCases();
-  const expected = consoleOutput(c.name, c.bytes);
+  const expected = toolFiles(c);
   await choose(page, writeArchives(archiveDir, [c]));
   const [panel] = await panels(page, 1);
 
@@ -390,6 +355,44 @@ test('a cancelled folder save leaves only complete files', async (t) => {
     assert.ok(folder[name].slice(44).every((b) => b === 0xff), `${name} holds its data`);
   }
   await finish(session);
+});
+
+test('a failure is explained by its code, in the page\'s language', async () => {
+  const unknown = { name: 'NOTES.TXT', bytes: pattern(64, 40) };
+  // [browser language, start of the explanation of an unknown kind, of a file that can no longer be read]
+  const table = [
+    ['en-US', 'The kind of archive could not be told', 'The browser can no longer read the file'],
+    ['ja-JP', 'アーカイブの形式が判断できないか', 'ファイルを開いた後に変更・移動・削除されたため'],
+  ];
+  for (const [language, unknownKind, unreadable] of table) {
+    // Its entry lies beyond what opening it reads.
+    const changing = { name: 'CHANGING.DAT', bytes: dat([{ start: 5 << 20, length: 1000 }]).bytes };
+    const session = await openPage(browser, { language });
+    const { page } = session;
+    const [unknownFile, changingFile] = writeArchives(archiveDir, [unknown, changing]);
+    fs.truncateSync(changingFile, 6 << 20);
+    await choose(page, [unknownFile, changingFile]);
+    await panels(page, 2);
+    const refused = await panelNamed(page, unknown.name);
+    const shown = await readPanel(refused);
+    assert.ok(shown.explanation.startsWith(unknownKind), `${language}: "${shown.explanation}"`);
+    assert.equal(await refused.$eval('.message .tool-text', (el) => el.lang), 'ja', `${language}: the tool's message is Japanese`);
+
+    // The archive changes on disk once it is open: saving its entry fails.
+    fs.appendFileSync(changingFile, 'more');
+    const later = new Date(Date.now() + 60_000);
+    fs.utimesSync(changingFile, later, later);
+    const panel = await panelNamed(page, changing.name);
+    await press(await panel.$('tr[data-index="0"] [data-action="save"]'));
+    await page.waitForFunction((name) => [...document.querySelectorAll('section.archive')]
+      .find((p) => p.querySelector('h2').textContent === name)?.querySelector('.status .message'), { timeout: 20000 }, changing.name);
+    const failed = await panel.$eval('.status .message', (el) => ({
+      explanation: el.querySelector('p').textContent, lang: el.querySelector('.tool-text').lang,
+    }));
+    assert.ok(failed.explanation.startsWith(unreadable), `${language}: "${failed.explanation}"`);
+    assert.equal(failed.lang, '', `${language}: the browser's message is not the tool's`);
+    await finish(session);
+  }
 });
 
 test('the page speaks the browser\'s language and switches on request', async () => {

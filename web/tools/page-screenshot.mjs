@@ -4,8 +4,9 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
-import { plainWlk } from '../tests/page-archives.mjs';
-import { launchBrowser, openPage, scratch, writeArchives, panels } from '../tests/page-harness.mjs';
+import { plainWlk } from '../support/archives.mjs';
+import { launchBrowser } from '../support/browser.mjs';
+import { openPage, scratch, writeArchives, panels } from '../support/page.mjs';
 
 const { values } = parseArgs({ options: {
   width: { type: 'string', default: '1100' },

@@ -4,17 +4,13 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launchBrowser } from './support/browser.mjs';
-import { runTool, toolPath, webBuild } from './support/tool.mjs';
+import { webBuild } from './tool.mjs';
 
-export { toolPath, runTool };
 export const pagePath = path.join(webBuild, 'wmdsplit.html');
 
 export function scratch(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `wmdsplit-page-${prefix}-`));
 }
-
-export { launchBrowser };
 
 // Opens the page (from file:// unless `url` is given) in a fresh tab. `before` runs in the page ahead of its own
 // script (to replace the folder picker, say).
@@ -68,17 +64,6 @@ export function writeArchives(dir, cases) {
     fs.writeFileSync(file, c.bytes);
     return file;
   });
-}
-
-// Every file the console tool writes in argument mode for the archive.
-export function consoleOutput(name, archiveBytes) {
-  const dir = scratch('tool');
-  const archive = path.join(dir, name);
-  fs.writeFileSync(archive, archiveBytes);
-  const run = runTool(archive);
-  fs.rmSync(dir, { recursive: true, force: true });
-  if (run.status !== 0) throw new Error(`wmdsplit ${name} ended with ${run.status}`);
-  return run.files;
 }
 
 // Simulates dropping files, made from bytes in the page, onto an element.

@@ -1,0 +1,109 @@
+// MIDI in the browser edition, in headless chromium: the page's size (and
+// the built-in bank's share), the time from pressing Play to sound on first
+// use (the bank decoded then) and after, and render speed as a multiple of
+// real time for a three-minute General MIDI file. Targets are reported,
+// not enforced: timings depend on the machine.
+//
+//   node bench/midi.mjs SMOKE RUNS
+// WMDSPLIT_WEB_BUILD names the directory of wmdsplit.mjs and wmdsplit.html.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import { mlk } from '../web/support/archives.mjs';
+import { launchBrowser, serveModule } from '../web/support/browser.mjs';
+import { generalMidiSong } from '../web/support/midi.mjs';
+import { mustExist, webBuild } from '../web/support/tool.mjs';
+
+const [smoke = '0', runs = '3'] = process.argv.slice(2);
+const html = mustExist('the page', path.join(webBuild, 'wmdsplit.html'));
+const seconds = smoke === '1' ? 20 : 180;
+const median = (xs) => [...xs].sort((x, y) => x - y)[xs.length >> 1];
+
+function target(text, value, op, limit, unit = '') {
+  const met = op === '<=' ? value <= limit : value >= limit;
+  const note = smoke === '1' ? `smoke sizes: not held to the target ${op} ${limit}` : `target ${op} ${limit}: ${met ? 'met' : 'MISSED'}`;
+  console.log(`  ${text}: ${value.toFixed(2)}${unit} (${note})`);
+}
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-bench-midi-'));
+const archive = path.join(dir, 'MUSIC.MLK');
+fs.writeFileSync(archive, mlk([{ data: generalMidiSong(seconds) }, { data: generalMidiSong(30) }]).bytes);
+
+const chromium = await launchBrowser();
+const server = await serveModule();
+try {
+  console.log(`MIDI: ${await chromium.browser.version()}, a ${seconds} s General MIDI file of 11 tracks, ${runs} runs each`);
+  const size = fs.statSync(html).size;
+  target('page size, MB', size / 1e6, '<=', 16, ' MB');
+
+  // Play to sound, from file://: from the click on Play to the moment the
+  // first block of samples is due at the output (when it is scheduled, plus
+  // how far ahead it was scheduled). First use decodes the bank; "after"
+  // plays the other entry with the synthesizer's worker already warm.
+  const firsts = [];
+  const afters = [];
+  for (let i = 0; i < Number(runs); i++) {
+    const context = await chromium.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.sounds = [];
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (when = 0, ...rest) {
+        window.sounds.push(performance.now() + Math.max(0, when - this.context.currentTime) * 1000);
+        return start.call(this, when, ...rest);
+      };
+      document.addEventListener('click', (event) => {
+        if (event.target.closest?.('[data-action="play"]')) window.pressed = performance.now();
+      }, true);
+    });
+    await page.goto(pathToFileURL(html).href);
+    await (await page.$('#file-input')).uploadFile(archive);
+    await page.waitForSelector('section.archive tbody tr');
+    const playToSound = async (index) => {
+      await page.evaluate(() => { window.sounds = []; });
+      await page.$eval(`section.archive tr[data-index="${index}"] [data-action="play"]`, (el) => el.click());
+      await page.waitForFunction(() => window.sounds.length > 0, { timeout: 30000 });
+      return page.evaluate(() => window.sounds[0] - window.pressed);
+    };
+    firsts.push(await playToSound(0));
+    await page.$eval('#player-close', (el) => el.click());
+    afters.push(await playToSound(1));
+    await context.close();
+  }
+  console.log(`  Play to sound, first use: ${median(firsts).toFixed(0)} ms (runs: ${firsts.map((t) => t.toFixed(0)).join(' ')})`);
+  target('Play to sound, first use, s', median(firsts) / 1000, '<=', 3, ' s');
+  console.log(`  Play to sound, after: ${median(afters).toFixed(0)} ms (runs: ${afters.map((t) => t.toFixed(0)).join(' ')})`);
+  target('Play to sound, after, s', median(afters) / 1000, '<=', 1, ' s');
+
+  // Render speed through the module: the first render (bank decoded with
+  // it) and then the median of further runs, as seconds of sound rendered a
+  // second.
+  const page = await chromium.browser.newPage();
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.title === 'ready');
+  await (await page.$('#files')).uploadFile(archive);
+  const render = await page.evaluate(async (n) => {
+    const a = await window.wmd.openArchive(document.getElementById('files').files[0]);
+    const times = [];
+    let size = 0;
+    for (let i = 0; i <= n; i++) {
+      const t0 = performance.now();
+      size = (await a.render(0)).size;
+      times.push(performance.now() - t0);
+    }
+    const duration = a.entries[0].midi.duration;
+    a.close();
+    return { times, size, duration };
+  }, Number(runs));
+  const audio = (render.size - 44) / 4 / 44100;
+  const [first, ...rest] = render.times;
+  console.log(`  render: ${render.duration.toFixed(1)} s of music, ${audio.toFixed(1)} s of WAVE; first ${first.toFixed(0)} ms, then ${rest.map((t) => t.toFixed(0)).join(' ')} ms`);
+  console.log(`  render speed, first use: ${(audio / (first / 1000)).toFixed(1)} x real time`);
+  target('render speed, x real time', audio / (median(rest) / 1000), '>=', 20, ' x');
+} finally {
+  await chromium.close();
+  await server.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+}

@@ -1,0 +1,31 @@
+// The archive and the output files as the tool reads and writes them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace wmd {
+
+// An archive opened for binary reading.
+class ArchiveFile {
+ public:
+  virtual ~ArchiveFile() = default;
+  // Reads up to n bytes at offset into buf and returns how many were read:
+  // fewer than n at the end of the file (or on a read error), 0 beyond it.
+  virtual size_t read_at(uint64_t offset, uint8_t* buf, size_t n) = 0;
+  // True when path names this very file, by any name or link.
+  virtual bool is_same_file(const std::string& path) const = 0;
+};
+
+// An output file, created empty for binary writing.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Writes n bytes; false once any byte of the file could not be written.
+  virtual bool write(const uint8_t* data, size_t n) = 0;
+  // Flushes and closes the file; false if any byte written to it was lost.
+  virtual bool close() = 0;
+};
+
+}  // namespace wmd

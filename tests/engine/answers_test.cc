@@ -1,0 +1,117 @@
+// The browser engine's JSON answers, built natively: the fields the worker
+// reads, spelled out by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "answers.h"
+#include "json_writer.h"
+#include "unit/fakes.h"
+
+namespace wmd {
+namespace {
+
+using testing::MemoryArchive;
+using testing::put16;
+using testing::put32;
+
+// "ファイル形式が判断できません。" and "wlk形式と判断されました。\n".
+constexpr char kUnknownKindBytes[] =
+    "[131,116,131,64,131,67,131,139,140,96,142,174,130,170,148,187,146,102,130,197,130,171,"
+    "130,220,130,185,130,241,129,66]";
+constexpr char kWlkKindBytes[] =
+    "[119,108,107,140,96,142,174,130,198,148,187,146,102,130,179,130,234,130,220,130,181,130,"
+    "189,129,66,10]";
+
+// Signed WLK of three entries: 16-bit mono, an empty 8-bit stereo one, 8-bit
+// mono.
+std::vector<uint8_t> signed_wlk() {
+  std::vector<uint8_t> b = {'W', 'L', 'K', 0, 0, 0, 0, 0};
+  put16(b, 3);
+  b.push_back(1);
+  b.push_back(0);
+  const uint16_t types[] = {0x8000, 0x4000, 0x0000};
+  const uint32_t lengths[] = {6, 0, 3};
+  const uint32_t rates[] = {22050, 11025, 8000};
+  uint32_t start = 12 + 3 * 22;
+  for (int i = 0; i < 3; ++i) {
+    put16(b, types[i]);
+    put32(b, start);
+    put32(b, lengths[i]);
+    put32(b, rates[i]);
+    b.insert(b.end(), 8, 0);
+    start += lengths[i];
+  }
+  b.insert(b.end(), 9, 0x5A);
+  return b;
+}
+
+std::string answer_for(std::vector<uint8_t> bytes, const char* name, const char* out1) {
+  MemoryArchive fp(std::move(bytes));
+  ArchiveContents c;
+  read_contents(fp, name, c);
+  return open_answer(c, out1);
+}
+
+TEST(EngineAnswers, EntriesGoWithNamesAndFormats) {
+  // The base name holds a quote and a backslash, which JSON must escape.
+  EXPECT_EQ(answer_for(signed_wlk(), "X.WLK", "S\"\\"),
+            std::string("{\"ok\":true,\"kind\":\"wlk\",\"layout\":\"signed\",\"kindMessage\":") +
+                kWlkKindBytes +
+                ",\"count\":3,\"entries\":["
+                "{\"start\":78,\"length\":6,\"getsFile\":true,\"name\":\"S\\\"\\\\000.wav\","
+                "\"wave\":{\"formatTag\":1,\"channels\":1,\"bitsPerSample\":16,"
+                "\"sampleRate\":22050,\"blockAlign\":2,\"byteRate\":44100,\"headerBytes\":44}},"
+                "{\"start\":84,\"length\":0,\"getsFile\":false,\"name\":null,"
+                "\"wave\":{\"formatTag\":1,\"channels\":2,\"bitsPerSample\":8,"
+                "\"sampleRate\":11025,\"blockAlign\":2,\"byteRate\":22050,\"headerBytes\":44}},"
+                "{\"start\":84,\"length\":3,\"getsFile\":true,\"name\":\"S\\\"\\\\002.wav\","
+                "\"wave\":{\"formatTag\":1,\"channels\":1,\"bitsPerSample\":8,"
+                "\"sampleRate\":8000,\"blockAlign\":1,\"byteRate\":8000,\"headerBytes\":44}}]}");
+}
+
+TEST(EngineAnswers, MidiEntriesHaveNoWaveAndNoLayout) {
+  std::vector<uint8_t> mlk = {1, 0};
+  put32(mlk, 10);
+  put32(mlk, 3);
+  mlk.insert(mlk.end(), {0x4D, 0x54, 0x68});
+  const std::string got = answer_for(mlk, "M.mlk", "M");
+  EXPECT_EQ(got.rfind("{\"ok\":true,\"kind\":\"mlk\",\"layout\":null,\"kindMessage\":[109,", 0), 0u)
+      << got;
+  EXPECT_NE(got.find(",\"count\":1,\"entries\":[{\"start\":10,\"length\":3,\"getsFile\":true,"
+                     "\"name\":\"M.mid\",\"wave\":null}]}"),
+            std::string::npos)
+      << got;
+}
+
+TEST(EngineAnswers, FailuresCarryTheirCodeAndWhatWasPrintedBefore) {
+  EXPECT_EQ(answer_for({}, "SOUND.XYZ", ""),
+            std::string("{\"ok\":false,\"code\":\"unknown-kind\",\"message\":") +
+                kUnknownKindBytes + ",\"kindMessage\":null}");
+  // The kind was decided and printed before the empty archive failed.
+  EXPECT_EQ(answer_for({}, "EMPTY.WLK", ""),
+            std::string("{\"ok\":false,\"code\":\"unknown-kind\",\"message\":") +
+                kUnknownKindBytes + ",\"kindMessage\":" + kWlkKindBytes + "}");
+}
+
+TEST(EngineAnswers, FailuresListEveryCodeWithItsText) {
+  const std::string got = failures_answer();
+  EXPECT_EQ(got.rfind("{\"not-found\":[131,116,", 0), 0u) << got;
+  EXPECT_NE(got.find(std::string(",\"unknown-kind\":") + kUnknownKindBytes + ",\"cannot-create\":["),
+            std::string::npos)
+      << got;
+  EXPECT_EQ(got.back(), '}');
+}
+
+TEST(EngineAnswers, ControlBytesAreEscaped) {
+  JsonWriter j;
+  j.begin_array();
+  j.string(std::string("a\x01\x1F\n", 4));
+  j.boolean(false);
+  j.end_array();
+  EXPECT_EQ(j.text(), "[\"a\\u0001\\u001f\\u000a\",false]");
+}
+
+}  // namespace
+}  // namespace wmd

@@ -1,0 +1,21 @@
+// What the engine tells the worker, as JSON texts (the fields are the
+// worker's contract with the engine). Console texts go as arrays of their
+// Shift JIS byte values.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "output/entries.h"
+
+namespace wmd {
+
+// {"not-found":[bytes], ...}: every failure the core knows, by name.
+std::string failures_answer();
+
+// The contents read (kind, layout, kind message, count, and each entry's
+// place, name under base name out1, and WAVE format), or the failure that
+// ends the run with what the tool printed before it.
+std::string open_answer(const ArchiveContents& c, std::string_view out1);
+
+}  // namespace wmd

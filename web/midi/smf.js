@@ -1,0 +1,141 @@
+// Reads what the page shows of a Standard MIDI File without a synthesizer:
+// its track count, its duration by its tempo map (up to its last channel
+// event, where the music ends), and its loop point (controller 111).
+
+export class MidiError extends Error {
+  // code: 'empty', 'not-midi', 'cut-short', 'damaged' or 'silent'.
+  constructor(code, detail) {
+    super(`MIDI entry unusable (${code}): ${detail}`);
+    this.name = 'MidiError';
+    this.code = code;
+  }
+}
+
+const LOOP_CONTROLLER = 111;
+const DEFAULT_TEMPO = 500000; // microseconds a quarter note: 120 beats a minute
+
+const tag = (bytes, at) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
+const u32 = (bytes, at) => ((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]) >>> 0;
+const u16 = (bytes, at) => (bytes[at] << 8) | bytes[at + 1];
+
+// Data bytes that follow each channel status (its high nibble).
+const DATA_BYTES = { 0x8: 2, 0x9: 2, 0xa: 2, 0xb: 2, 0xc: 1, 0xd: 1, 0xe: 2 };
+
+// The events of one track that matter here, each at its absolute tick.
+function readTrack(bytes, start, end, found) {
+  let at = start;
+  let tick = 0;
+  let status = 0;
+  const need = (n) => {
+    if (at + n > end) throw new MidiError('cut-short', 'a track ends inside an event');
+  };
+  const quantity = () => {
+    let value = 0;
+    for (let i = 0; i < 4; i++) {
+      need(1);
+      const b = bytes[at++];
+      value = value * 128 + (b & 0x7f);
+      if (!(b & 0x80)) return value;
+    }
+    throw new MidiError('damaged', 'a length of more than four bytes');
+  };
+  while (at < end) {
+    tick += quantity();
+    need(1);
+    let first = bytes[at];
+    if (first & 0x80) {
+      at++;
+    } else {
+      if (!status) throw new MidiError('damaged', 'data before any status byte');
+      first = status;
+    }
+    if (first === 0xff) {
+      need(1);
+      const type = bytes[at++];
+      const length = quantity();
+      need(length);
+      if (type === 0x51 && length >= 3) found.tempos.push({ tick, micros: (bytes[at] << 16) | (bytes[at + 1] << 8) | bytes[at + 2] });
+      at += length;
+      if (type === 0x2f) return;
+      continue;
+    }
+    if (first === 0xf0 || first === 0xf7) {
+      const length = quantity();
+      need(length);
+      at += length;
+      status = 0;
+      continue;
+    }
+    const data = DATA_BYTES[first >> 4];
+    if (data === undefined) throw new MidiError('damaged', `status byte 0x${first.toString(16)}`);
+    status = first;
+    need(data);
+    if ((first >> 4) === 0xb && bytes[at] === LOOP_CONTROLLER && (found.loopTick === null || tick < found.loopTick)) found.loopTick = tick;
+    at += data;
+    if (tick > found.lastTick) found.lastTick = tick;
+    found.voice = true;
+  }
+}
+
+// Seconds at each tick: tempo changes in order of their ticks, or, for a
+// time-code division, a fixed number of ticks a second.
+function clock(division, tempos) {
+  if (division & 0x8000) {
+    const framesPerSecond = 256 - (division >> 8);
+    const perSecond = framesPerSecond * (division & 0xff);
+    return (tick) => tick / perSecond;
+  }
+  const sorted = [...tempos].sort((a, b) => a.tick - b.tick);
+  return (tick) => {
+    let seconds = 0;
+    let at = 0;
+    let micros = DEFAULT_TEMPO;
+    for (const change of sorted) {
+      if (change.tick >= tick) break;
+      seconds += ((change.tick - at) * micros) / (division * 1e6);
+      at = change.tick;
+      micros = change.micros;
+    }
+    return seconds + ((tick - at) * micros) / (division * 1e6);
+  };
+}
+
+// bytes: a Uint8Array. Throws MidiError when the file can't be played.
+export function readMidi(bytes) {
+  if (bytes.length === 0) throw new MidiError('empty', 'length 0');
+  if (bytes.length < 4 || tag(bytes, 0) !== 'MThd') throw new MidiError('not-midi', 'no MThd header');
+  if (bytes.length < 14) throw new MidiError('cut-short', 'the header is cut short');
+  const headerLength = u32(bytes, 4);
+  if (headerLength < 6) throw new MidiError('damaged', 'a header shorter than six bytes');
+  const format = u16(bytes, 8);
+  const declared = u16(bytes, 10);
+  const division = u16(bytes, 12);
+  if (division === 0) throw new MidiError('damaged', 'a division of 0');
+  const found = { tempos: [], loopTick: null, lastTick: 0, voice: false };
+  let tracks = 0;
+  let at = 8 + headerLength;
+  while (tracks < declared) {
+    if (at + 8 > bytes.length) throw new MidiError('cut-short', `${tracks} of ${declared} tracks`);
+    const length = u32(bytes, at + 4);
+    const end = at + 8 + length;
+    if (end > bytes.length) throw new MidiError('cut-short', `track ${tracks + 1} of ${declared} is cut short`);
+    // Chunks of other types are skipped, as the format asks.
+    if (tag(bytes, at) === 'MTrk') {
+      readTrack(bytes, at + 8, end, found);
+      tracks++;
+    }
+    at = end;
+  }
+  if (tracks === 0) throw new MidiError('damaged', 'no tracks');
+  if (!found.voice) throw new MidiError('silent', 'no channel events');
+  const seconds = clock(division, found.tempos);
+  return {
+    format,
+    tracks,
+    division,
+    lastTick: found.lastTick,
+    duration: seconds(found.lastTick),
+    loopTick: found.loopTick,
+    loopStart: found.loopTick === null ? null : seconds(found.loopTick),
+  };
+}

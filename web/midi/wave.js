@@ -1,0 +1,44 @@
+// A RIFF WAVE file of 16-bit stereo PCM from two channels of float samples.
+import { crc32 } from './crc32.js';
+
+const HEADER_BYTES = 44;
+
+function header(frames, sampleRate) {
+  const dataBytes = frames * 4;
+  const view = new DataView(new ArrayBuffer(HEADER_BYTES));
+  const text = (at, s) => [...s].forEach((c, i) => view.setUint8(at + i, c.charCodeAt(0)));
+  text(0, 'RIFF');
+  view.setUint32(4, 36 + dataBytes, true);
+  text(8, 'WAVE');
+  text(12, 'fmt ');
+  view.setUint32(16, 16, true);
+  view.setUint16(20, 1, true); // PCM
+  view.setUint16(22, 2, true);
+  view.setUint32(24, sampleRate, true);
+  view.setUint32(28, sampleRate * 4, true);
+  view.setUint16(32, 4, true);
+  view.setUint16(34, 16, true);
+  text(36, 'data');
+  view.setUint32(40, dataBytes, true);
+  return view.buffer;
+}
+
+// Interleaved 16-bit samples of one block; values beyond full scale clip.
+export function pcm16(left, right, frames = left.length) {
+  const out = new Int16Array(frames * 2);
+  for (let i = 0; i < frames; i++) {
+    const l = Math.max(-1, Math.min(1, left[i]));
+    const r = Math.max(-1, Math.min(1, right[i]));
+    out[2 * i] = Math.round(l * 32767);
+    out[2 * i + 1] = Math.round(r * 32767);
+  }
+  return out;
+}
+
+// blocks: the Int16Arrays pcm16 gave, in order. The file as a Blob, and
+// its CRC-32 for a ZIP.
+export function waveFile(blocks, sampleRate) {
+  const frames = blocks.reduce((n, b) => n + b.length / 2, 0);
+  const parts = [header(frames, sampleRate), ...blocks];
+  return { blob: new Blob(parts, { type: 'audio/wav' }), crc: crc32(parts) };
+}

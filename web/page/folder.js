@@ -1,0 +1,98 @@
+// Saving into a folder the user picks, file by file: asks before replacing
+// a file, never replaces an open archive, and leaves no half-written file.
+import { $ } from './dom.js';
+import { listOf, progress, runJob } from './job.js';
+import { panels, setStatus } from './panel.js';
+import { t } from './words.js';
+
+export async function saveToFolder(item, indexes) {
+  const list = listOf(item, indexes);
+  if (list.length === 0) return setStatus(item, { words: ['nothingSelected'] });
+  let folder;
+  try {
+    folder = await window.showDirectoryPicker({ id: 'wmdsplit', mode: 'readwrite' });
+  } catch (error) {
+    if (error?.name !== 'AbortError') setStatus(item, { error });
+    return;
+  }
+  await runJob(item, 'savingFolder', list.length, async (job) => {
+    const signal = job.controller.signal;
+    let replaceAll = false;
+    let written = 0;
+    let skipped = 0;
+    const kept = [];
+    for (const [n, index] of list.entries()) {
+      signal.throwIfAborted();
+      const name = item.archive.entries[index].name;
+      const existing = await existingFile(folder, name);
+      if (existing) {
+        if (await isOpenArchive(existing)) {
+          skipped++;
+          kept.push(t('keptArchive', name));
+          progress(job, n + 1);
+          continue;
+        }
+        if (!replaceAll) {
+          const answer = await askReplace(name);
+          if (answer === 'cancel') throw new DOMException('cancelled', 'AbortError');
+          if (answer === 'skip') { skipped++; progress(job, n + 1); continue; }
+          if (answer === 'replace-all') replaceAll = true;
+        }
+      }
+      await writeFile(folder, name, existing, await item.archive.extract(index), signal);
+      written++;
+      progress(job, n + 1);
+    }
+    return { words: ['savedFolder', written, skipped], notes: kept };
+  });
+}
+
+async function existingFile(folder, name) {
+  try {
+    return await folder.getFileHandle(name);
+  } catch (error) {
+    if (error?.name === 'NotFoundError') return null;
+    throw error;
+  }
+}
+
+// An output name may be one of the open archives (a one-entry VOICE.WAV gives
+// VOICE.wav): that file is never replaced.
+async function isOpenArchive(handle) {
+  let file = null;
+  for (const item of panels) {
+    const other = await item.handle;
+    if (other && typeof handle.isSameEntry === 'function') {
+      if (await handle.isSameEntry(other)) return true;
+      continue;
+    }
+    file ??= await handle.getFile();
+    if (file.name.toLowerCase() === item.file.name.toLowerCase() && file.size === item.file.size) return true;
+  }
+  return false;
+}
+
+// The writable stream keeps its bytes aside until it closes, so a cancelled or
+// failed write leaves an existing file as it was; a file made for it is removed.
+async function writeFile(folder, name, existing, blob, signal) {
+  const handle = existing ?? await folder.getFileHandle(name, { create: true });
+  let writable = null;
+  try {
+    writable = await handle.createWritable();
+    await blob.stream().pipeTo(writable, { signal });
+  } catch (error) {
+    await writable?.abort().catch(() => {});
+    if (!existing) await folder.removeEntry(name).catch(() => {});
+    throw error;
+  }
+}
+
+function askReplace(name) {
+  const dialog = $('replace-dialog');
+  $('replace-text').textContent = t('replaceText', name);
+  dialog.returnValue = '';
+  return new Promise((resolve) => {
+    dialog.addEventListener('close', () => resolve(dialog.returnValue || 'cancel'), { once: true });
+    dialog.showModal();
+  });
+}

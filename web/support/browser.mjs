@@ -1,0 +1,114 @@
+// Debian's chromium, headless, driven by puppeteer-core, and a static server
+// on 127.0.0.1 that logs every request: for the module's test page and the
+// module, or for the page itself.
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+import { mustExist, webBuild } from './tool.mjs';
+
+export async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+  ];
+  // Chromium's sandbox refuses to start as root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args,
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// The page gives the tests a file chooser (for disk-backed Files), the
+// chosen file of a name as window.chosen(name), and the module's exports
+// as window.wmd.
+const testPage = `<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
+<input type="file" id="files" multiple>
+<script type="module">
+import * as wmd from './wmdsplit.mjs';
+window.wmd = wmd;
+window.chosen = (name) => [...document.getElementById('files').files].find((f) => f.name === name);
+window.base64 = async (blob) => {
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  let s = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(s);
+};
+document.title = 'ready';
+</script>`;
+
+// Serves files ({ path: { type, body } }) and nothing else; url is the
+// server's root.
+export async function startServer(files) {
+  const served = new Map(Object.entries(files));
+  const log = [];
+  const server = http.createServer((req, res) => {
+    log.push(req.url);
+    const file = served.get(req.url);
+    if (!file) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'content-type': file.type }).end(file.body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    log,
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
+}
+
+// The module's test page at / and the module beside it.
+export function serveModule() {
+  const module = fs.readFileSync(mustExist('the module', path.join(webBuild, 'wmdsplit.mjs')));
+  return startServer({
+    '/': { type: 'text/html', body: testPage },
+    '/wmdsplit.mjs': { type: 'text/javascript', body: module },
+  });
+}
+
+// The page at /wmdsplit.html, for what a file:// page may not do; the
+// icon the browser asks a server for is an empty one.
+export async function servePage() {
+  const page = fs.readFileSync(mustExist('the page', path.join(webBuild, 'wmdsplit.html')));
+  const server = await startServer({
+    '/wmdsplit.html': { type: 'text/html; charset=utf-8', body: page },
+    '/favicon.ico': { type: 'image/x-icon', body: '' },
+  });
+  return { ...server, url: `${server.url}wmdsplit.html` };
+}
+
+// The bytes of the Blob an expression gives in the page, read through the
+// DevTools protocol: faster than text made in the page for a large one.
+export async function blobBytes(page, expression) {
+  const session = await page.createCDPSession();
+  try {
+    const { result } = await session.send('Runtime.evaluate', { expression });
+    const { uuid } = await session.send('IO.resolveBlob', { objectId: result.objectId });
+    const handle = `blob:${uuid}`;
+    const parts = [];
+    for (;;) {
+      const { data, base64Encoded, eof } = await session.send('IO.read', { handle, size: 16 << 20 });
+      parts.push(Buffer.from(data, base64Encoded ? 'base64' : 'latin1'));
+      if (eof) break;
+    }
+    await session.send('IO.close', { handle });
+    return Buffer.concat(parts);
+  } finally {
+    await session.detach();
+  }
+}

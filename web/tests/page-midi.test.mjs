@@ -1,0 +1,228 @@
+// MIDI entries in the page, opened from file://: the table's durations and
+// track counts, Play with its position, pause, seek and Loop, Save as WAVE
+// (one entry and a ZIP), the damaged entries' messages in both languages,
+// and the user's own sound bank, kept across a reload.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { unzipSync } from 'fflate';
+
+import { LOOP_SONG, PLAIN_SONG, songArchive } from './midi-cases.mjs';
+import { launchBrowser } from '../support/browser.mjs';
+import { openPage, panels, readPanel, scratch } from '../support/page.mjs';
+import { squareWaveBank } from '../support/soundfont.mjs';
+
+let browser;
+let closeBrowser;
+let dir;
+let archivePath;
+
+before(async () => {
+  ({ browser, close: closeBrowser } = await launchBrowser());
+  dir = scratch('midi');
+  const archive = songArchive();
+  archivePath = path.join(dir, archive.name);
+  fs.writeFileSync(archivePath, archive.bytes);
+});
+
+after(async () => {
+  await closeBrowser?.();
+  if (dir) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+// reloads: the page's own loads, the only requests it may make.
+async function finish(session, { reloads = 0 } = {}) {
+  await new Promise((r) => setTimeout(r, 100));
+  assert.deepEqual(session.errors.map(String), [], 'errors in the page');
+  assert.deepEqual(session.requests, Array(reloads).fill(session.page.url()), 'requests after load');
+  await session.finish();
+}
+
+async function openSongs(page) {
+  await (await page.$('#file-input')).uploadFile(archivePath);
+  const [panel] = await panels(page, 1);
+  return panel;
+}
+
+async function press(page, selector) {
+  const control = await page.$(selector);
+  assert.ok(control, `${selector} is on the page`);
+  await control.evaluate((el) => el.scrollIntoView({ block: 'center' }));
+  await control.click();
+}
+
+const rowButton = (index, action) => `section.archive tr[data-index="${index}"] [data-action="${action}"]`;
+
+// The player's time as seconds: "m:ss / m:ss".
+async function position(page) {
+  const text = await page.$eval('#midi-time', (el) => el.textContent);
+  const [m, s] = text.split(' / ')[0].split(':').map(Number);
+  return m * 60 + s;
+}
+
+async function waitFor(page, fn, what, timeout = 15000, ...args) {
+  try {
+    await page.waitForFunction(fn, { timeout, polling: 50 }, ...args);
+  } catch {
+    assert.fail(`waited in vain for ${what}`);
+  }
+}
+
+function readWave(bytes) {
+  const b = Buffer.from(bytes);
+  assert.equal(b.toString('latin1', 0, 4), 'RIFF');
+  assert.equal(b.toString('latin1', 8, 12), 'WAVE');
+  assert.deepEqual([b.readUInt16LE(20), b.readUInt16LE(22), b.readUInt32LE(24), b.readUInt16LE(34)], [1, 2, 44100, 16]);
+  assert.equal(b.readUInt32LE(40), b.length - 44);
+  return { seconds: (b.length - 44) / 4 / 44100, samples: new Int16Array(b.buffer.slice(b.byteOffset + 44, b.byteOffset + b.length)) };
+}
+
+test('the table shows each MIDI entry with its track count and its duration by the tempo map', async () => {
+  const session = await openPage(browser);
+  const shown = await readPanel(await openSongs(session.page));
+  assert.deepEqual(shown.rows.map((r) => [r.cells[3], r.cells[5]]), [
+    ['MIDI, 3 tracks', `${LOOP_SONG.duration.toFixed(2)} s`],
+    ['MIDI, 1 track', `${PLAIN_SONG.duration.toFixed(2)} s`],
+    ['MIDI', '—'], ['MIDI', '—'], ['MIDI', '—'],
+  ]);
+  assert.ok(shown.rows.every((r) => r.playable));
+  await finish(session);
+});
+
+test('Play starts a MIDI entry, its position advances; pause holds it, seek moves it, Stop ends it', async () => {
+  const session = await openPage(browser);
+  const { page } = session;
+  await openSongs(page);
+  await press(page, rowButton(1, 'play'));
+  await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'the MIDI controls');
+  assert.equal(await page.$eval('#now-playing', (el) => el.textContent), 'Playing SONG001.mid');
+  assert.match(await page.$eval('#midi-time', (el) => el.textContent), / \/ 0:09$/);
+  await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), 'the position to reach 0:01');
+  await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:02'), 'the position to reach 0:02');
+
+  await press(page, '#midi-toggle');
+  const held = await position(page);
+  await new Promise((r) => setTimeout(r, 1200));
+  assert.equal(await position(page), held, 'paused, the position stays');
+  assert.equal(await page.$eval('#midi-toggle', (el) => el.textContent), 'Play');
+
+  await page.$eval('#midi-seek', (el) => {
+    el.value = '700';
+    el.dispatchEvent(new Event('change', { bubbles: true }));
+  });
+  assert.equal(await position(page), 6, 'seeking to 70 % of 9.6 s');
+  await press(page, '#midi-toggle');
+  await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:07'), 'the position to go on from the seek');
+
+  await press(page, '#player-close');
+  assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true);
+  await finish(session);
+});
+
+test('with Loop on, a MIDI entry plays on past its end from its loop point', async () => {
+  const session = await openPage(browser);
+  const { page } = session;
+  await openSongs(page);
+  await page.$eval('#player-loop', (el) => el.click());
+  await press(page, rowButton(0, 'play'));
+  await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'the MIDI controls');
+  await page.$eval('#midi-seek', (el) => {
+    el.value = '900';
+    el.dispatchEvent(new Event('change', { bubbles: true }));
+  });
+  await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:10'), 'the position to near the end');
+  // Past the end (10.67 s) the position comes back to the loop point (2 s).
+  await waitFor(page, () => /^0:0[2-4] /.test(document.querySelector('#midi-time').textContent), 'the position to come back to the loop point');
+  assert.equal(await page.$eval('#player-bar', (el) => el.hidden), false);
+  await finish(session);
+});
+
+test('Save as WAVE gives one entry as WAVE, and a selection as a ZIP of WAVE files', async () => {
+  const session = await openPage(browser);
+  const { page } = session;
+  await openSongs(page);
+  await press(page, rowButton(1, 'save-wave'));
+  const wave = readWave(await session.download('SONG001.wav', 30000));
+  assert.ok(Math.abs(wave.seconds - PLAIN_SONG.duration) <= 0.01 * PLAIN_SONG.duration);
+  await page.$eval('section.archive [data-select="0"]', (el) => el.click());
+  await page.$eval('section.archive [data-select="1"]', (el) => el.click());
+  await press(page, 'section.archive [data-action="wave-selected"]');
+  const members = unzipSync(new Uint8Array(await session.download('SONG.zip', 30000)));
+  assert.deepEqual(Object.keys(members), ['SONG000.wav', 'SONG001.wav']);
+  assert.ok(Math.abs(readWave(members['SONG000.wav']).seconds - LOOP_SONG.duration) <= 0.01 * LOOP_SONG.duration);
+  assert.ok(Buffer.compare(Buffer.from(members['SONG001.wav']), Buffer.from(await session.download('SONG001.wav'))) === 0);
+  assert.match(await page.$eval('section.archive .status', (el) => el.textContent), /Saved SONG\.zip/);
+  await finish(session);
+});
+
+test('damaged entries say why they neither play nor render, in the page language, and the page goes on', async () => {
+  const cases = [
+    ['en-US', 2, 'This entry is not a MIDI file'], ['en-US', 3, 'This MIDI file is cut short'], ['en-US', 4, 'This entry has length 0'],
+    ['ja-JP', 2, 'この項目は MIDI ファイルではない'], ['ja-JP', 3, '途中で切れている'], ['ja-JP', 4, '長さ 0'],
+  ];
+  for (const language of ['en-US', 'ja-JP']) {
+    const session = await openPage(browser, { language });
+    const { page } = session;
+    await openSongs(page);
+    for (const [, index, words] of cases.filter(([l]) => l === language)) {
+      for (const action of ['play', 'save-wave']) {
+        await press(page, rowButton(index, action));
+        await waitFor(page, (w) => document.querySelector('section.archive .status .message')?.textContent.includes(w),
+          `${language} entry ${index} ${action}: "${words}"`, 15000, words);
+        await page.evaluate(() => { document.querySelector('section.archive .status').innerHTML = ''; });
+      }
+    }
+    assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true, 'nothing plays');
+    await press(page, rowButton(1, 'play'));
+    await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'a good entry to play after the damaged ones');
+    await finish(session);
+  }
+});
+
+// The square-wave bank sounds at 441 Hz: zero crossings a second.
+function pitch(samples) {
+  let crossings = 0;
+  const from = Math.floor(0.2 * 44100);
+  const to = Math.floor(0.5 * 44100);
+  for (let i = from + 1; i < to; i++) if ((samples[2 * i] < 0) !== (samples[2 * i - 2] < 0)) crossings++;
+  return crossings / 2 / ((to - from) / 44100);
+}
+
+test("the user's bank is shown, used, kept across a reload, and the built-in one comes back on request", async () => {
+  const bankFile = path.join(dir, 'square.sf2');
+  fs.writeFileSync(bankFile, squareWaveBank({ name: 'Square Test', programs: [0, 48, 73] }));
+  const session = await openPage(browser);
+  const { page } = session;
+  assert.match(await page.$eval('#bank-name', (el) => el.textContent), /^FluidR3Mono GM \(smaller\) \(built in, MIT licence\)$/);
+  await (await page.$('#bank-input')).uploadFile(bankFile);
+  await waitFor(page, () => document.querySelector('#bank-status').textContent === 'Now using Square Test.', 'the bank to be taken');
+  assert.equal(await page.$eval('#bank-name', (el) => el.textContent), 'Square Test (your own, from square.sf2)');
+
+  await page.reload({ waitUntil: 'load' });
+  await waitFor(page, () => document.querySelector('#bank-name').textContent === 'Square Test (your own, from square.sf2)', 'the bank after the reload');
+  await openSongs(page);
+  await press(page, rowButton(1, 'save-wave'));
+  const wave = readWave(await session.download('SONG001.wav', 30000));
+  const hz = pitch(wave.samples);
+  assert.ok(Math.abs(hz - 441 * 2 ** ((72 - 69) / 12)) < 8, `the first note sounds at ${hz} Hz, as the square wave at key 72`);
+
+  await press(page, '#bank-back');
+  assert.match(await page.$eval('#bank-name', (el) => el.textContent), /built in/);
+  await page.reload({ waitUntil: 'load' });
+  await waitFor(page, () => /built in/.test(document.querySelector('#bank-name').textContent), 'the built-in bank after the reload');
+  await finish(session, { reloads: 2 });
+});
+
+test('a file that is no bank is refused, says so, and the built-in bank stays', async () => {
+  const broken = path.join(dir, 'broken.sf2');
+  fs.writeFileSync(broken, Buffer.from('RIFF\x10\x00\x00\x00sfbkLIST not a bank at all'));
+  for (const [language, words] of [['en-US', 'broken.sf2 is not a sound bank this page can use'], ['ja-JP', 'broken.sf2 はこのページで使えるサウンドバンクではありません']]) {
+    const session = await openPage(browser, { language });
+    const { page } = session;
+    await (await page.$('#bank-input')).uploadFile(broken);
+    await waitFor(page, (w) => document.querySelector('#bank-status').textContent.includes(w), `the refusal in ${language}`, 15000, words);
+    assert.match(await page.$eval('#bank-name', (el) => el.textContent), /FluidR3Mono/);
+    await finish(session);
+  }
+});

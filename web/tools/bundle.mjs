@@ -1,0 +1,93 @@
+// Bundles the browser edition with esbuild: wmdsplit.mjs (the module, with
+// the worker, fflate and the engine's WebAssembly inlined) and wmdsplit.html
+// (the page with its styles, its modules and that module inlined), both
+// self-contained so that they work from file:// as well as from a server.
+//
+//   node bundle.mjs ENGINE_JS OUT_DIR BANK
+// BANK is the built-in sound bank (.sf3), with BANK.json beside it.
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import * as esbuild from 'esbuild';
+
+const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const [engineJs, outDir, bankFile] = process.argv.slice(2);
+if (!engineJs || !outDir || !bankFile) {
+  console.error('usage: node bundle.mjs ENGINE_JS OUT_DIR BANK');
+  process.exit(2);
+}
+
+// Names the sources import that only the build can give: the engine
+// emscripten compiled, the worker bundled into one script, and the MIDI
+// assets (the synthesizer's worker as one script, the built-in bank as
+// base64 text, decoded only when a MIDI entry is first played or rendered).
+function buildInputs(workerSource, midiAssets) {
+  return {
+    name: 'wmdsplit-build-inputs',
+    setup(build) {
+      build.onResolve({ filter: /^wmdsplit:engine$/ }, () => ({ path: path.resolve(engineJs) }));
+      build.onResolve({ filter: /^wmdsplit:worker-source$/ }, () => ({ path: 'worker-source', namespace: 'wmdsplit' }));
+      build.onResolve({ filter: /^wmdsplit:midi-assets$/ }, () => ({ path: 'midi-assets', namespace: 'wmdsplit' }));
+      build.onLoad({ filter: /^worker-source$/, namespace: 'wmdsplit' }, () => ({ contents: workerSource, loader: 'text' }));
+      build.onLoad({ filter: /^midi-assets$/, namespace: 'wmdsplit' }, () => ({ contents: midiAssets(), loader: 'js' }));
+    },
+  };
+}
+
+function midiAssets(synthSource) {
+  return () => {
+    const info = JSON.parse(fs.readFileSync(`${bankFile}.json`, 'utf8'));
+    return `export const workerSource = ${JSON.stringify(synthSource)};
+export const bankInfo = ${JSON.stringify({ name: info.name, licence: info.licence, copyright: info.copyright })};
+export const bankBase64 = "${fs.readFileSync(bankFile).toString('base64')}";
+`;
+  };
+}
+
+async function bundle(entry, format, workerSource = '', assets = () => '', options = {}) {
+  const result = await esbuild.build({
+    entryPoints: [path.join(web, entry)],
+    bundle: true,
+    write: false,
+    format,
+    platform: 'browser',
+    target: 'es2022',
+    charset: 'utf8',
+    legalComments: 'inline',
+    logLevel: 'warning',
+    plugins: [buildInputs(workerSource, assets)],
+    ...options,
+  });
+  return result.outputFiles[0].text;
+}
+
+// Inlined text must not end the element it sits in.
+function inlineSafe(text, tag) {
+  return text.replace(new RegExp(`</(${tag})`, 'gi'), '<\\/$1');
+}
+
+function replaceOnce(html, tag, by) {
+  if (!tag.test(html)) {
+    console.error(`bundle: page/index.html has no ${tag.source}`);
+    process.exit(1);
+  }
+  return html.replace(tag, () => by);
+}
+
+// The worker runs as a classic script from a Blob URL, so it is one script
+// with nothing left to import.
+const workerSource = await bundle('engine/worker.js', 'iife');
+// spessasynth_core and its Vorbis decoder, minified: a third of their size.
+const synthSource = await bundle('midi/synth-worker.js', 'iife', '', undefined, { minify: true, legalComments: 'none' });
+const assets = midiAssets(synthSource);
+const moduleSource = await bundle('engine/module.js', 'esm', workerSource, assets);
+const pageSource = await bundle('page/main.js', 'esm', workerSource, assets);
+
+fs.mkdirSync(outDir, { recursive: true });
+fs.writeFileSync(path.join(outDir, 'wmdsplit.mjs'), moduleSource);
+
+let html = fs.readFileSync(path.join(web, 'page/index.html'), 'utf8');
+const css = fs.readFileSync(path.join(web, 'page/page.css'), 'utf8');
+html = replaceOnce(html, /<link\s+rel="stylesheet"\s+href="page\.css"\s*\/?>/, `<style>\n${inlineSafe(css, 'style')}</style>`);
+html = replaceOnce(html, /<script\s+type="module"\s+src="main\.js"\s*><\/script>/, `<script type="module">\n${inlineSafe(pageSource, 'script')}</script>`);
+fs.writeFileSync(path.join(outDir, 'wmdsplit.html'), html);
