@@ -1,3 +1,4 @@
+#include "platform/block_copy.h"
 #include "platform/console-dos.h"
 #include "platform/files-dos.h"
 #include "platform/int21-dos.h"
@@ -8,6 +9,11 @@ namespace wmd {
 
 namespace {
 
+// Each int 21h transfer costs far more than the bytes it moves, so the
+// block is as large as the data segment leaves room for beside the
+// directory tables, the output's buffer and the stack.
+constexpr size_t kCopyBlock = 20 * 1024;
+
 class DosPlatform : public Platform {
  public:
   Console& console() override { return console_; }
@@ -15,6 +21,21 @@ class DosPlatform : public Platform {
   // A backslash separates as well as '/', and a letter and a colon name a
   // drive.
   PathRules path_rules() const override { return {true, true}; }
+
+  // The path buffer of the tool as it always was on DOS.
+  size_t path_max() const override { return 99; }
+
+  // As with DOS's own commands.
+  bool slash_help() const override { return true; }
+
+  // COUNTRY=081 in CONFIG.SYS: the country DOS reports (int 21h, 38h).
+  bool japanese_user() const override {
+    dos::Registers r;
+    r.ax = 0x3800;
+    r.dx = dos::offset_of(country_info_);
+    dos::int21(r);
+    return !r.carry() && r.bx == 81;
+  }
 
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
     // A directory is no archive, though some systems let it be opened.
@@ -56,8 +77,13 @@ class DosPlatform : public Platform {
     dos::select_drive(static_cast<unsigned>(letter - 'A'));
   }
 
+  RangeCopy& range_copy() override { return copy_; }
+
  private:
   DosConsole console_;
+  BlockCopy copy_{kCopyBlock};
+  // Where DOS puts the country's formats, which are not needed.
+  mutable uint8_t country_info_[34] = {};
 };
 
 }  // namespace
