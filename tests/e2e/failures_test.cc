@@ -72,6 +72,8 @@ class CannotOpen : public ToolTest,
 
 TEST_P(CannotOpen, FileNotFound) {
   const auto& c = GetParam();
+  if (dos_tool() && !c.typed && c.path.size() > 100)
+    GTEST_SKIP() << "a DOS command line holds at most 126 bytes";
   Tree before = snapshot(root());
   std::string path = c.absolute       ? tool_path(root() / c.path)
                      : c.path.empty() ? std::string()
@@ -142,6 +144,8 @@ class LongPath : public ToolTest, public ::testing::WithParamInterface<LongPathC
 // Argument mode writes beside the archive, interactive mode where it runs.
 TEST_P(LongPath, IsSplit) {
   const LongPathCase& c = GetParam();
+  if (dos_tool() && !c.typed)
+    GTEST_SKIP() << "a DOS command line holds at most 126 bytes";
   const std::string rel = path_of_300_bytes("LONGPATH.WLK");
   ASSERT_EQ(rel.size(), 300u);
   Archive a = make_wlk(entries(3));
@@ -150,6 +154,11 @@ TEST_P(LongPath, IsSplit) {
   const std::string path = tool_path(c.absolute ? root() / rel : fs::path(rel));
 
   RunResult r = c.typed ? run_typed(path + "\nLONG\n", root()) : run_args({path}, root());
+  if (dos_tool()) {
+    // The DOS edition takes 99 bytes at most, as the tool always did there.
+    expect_outcome(r, banner() + path_prompt() + text::not_found(), 255, before);
+    return;
+  }
   const std::string dir = c.typed ? "" : fs::path(rel).parent_path().generic_string() + "/";
   Split s = expected_split(a, Kind::wlk, c.typed ? "LONG" : "LONGP", dir);
   expect_outcome(r,
