@@ -33,7 +33,11 @@ void* allocate(size_t n) {
     first()->used = 0;
     g_end = __heap_start + first()->size;
   }
-  const uint32_t want = (static_cast<uint32_t>(n) + sizeof(Block) + kAlign - 1) & ~(kAlign - 1);
+  const uint32_t heap_bytes = static_cast<uint32_t>(g_end - __heap_start);
+  // Beyond the heap's size, the rounding below would wrap.
+  const uint32_t want = n < heap_bytes
+                            ? (static_cast<uint32_t>(n) + sizeof(Block) + kAlign - 1) & ~(kAlign - 1)
+                            : heap_bytes + 1;
   for (Block* b = first(); !at_end(b); b = next(b)) {
     if (b->used != 0) continue;
     while (!at_end(next(b)) && next(b)->used == 0) b->size += next(b)->size;
