@@ -96,8 +96,12 @@ try {
     big.size === Number(bigSize) + WAVE_HEADER);
 
   // (b) the page from file://: from the file chooser's change to the frame
-  // after the table holds every row.
+  // after the table is on screen (its grid tells every row, the rows in view
+  // are drawn); then filtering its rows by a name and sorting them by a
+  // column, each until the frame after the table shows the result.
   const table = [];
+  const filters = [];
+  const sorts = [];
   for (let i = 0; i < Number(runs); i++) {
     const p = await chromium.browser.newPage();
     await p.goto(pathToFileURL(html).href);
@@ -106,7 +110,8 @@ try {
         document.addEventListener('change', () => {
           const t0 = performance.now();
           const look = () => {
-            if (document.querySelectorAll('#archives tbody tr').length >= rows) {
+            const grid = document.querySelector('#archives table');
+            if (grid?.getAttribute('aria-rowcount') === String(rows + 1) && grid.querySelector('tbody tr')) {
               requestAnimationFrame(() => resolve(performance.now() - t0));
             } else {
               requestAnimationFrame(look);
@@ -118,13 +123,30 @@ try {
     }, Number(bCount));
     await (await p.$('#file-input')).uploadFile(files.b);
     table.push(await p.evaluate(() => window.tableShown));
+    const shown = (work) => p.evaluate((source) => new Promise((resolve) => {
+      const t0 = performance.now();
+      // eslint-disable-next-line no-new-func
+      new Function(source)();
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - t0)));
+    }), work);
+    filters.push(await shown(`const f = document.querySelector('[data-filter]'); f.value = 'MANY1'; f.dispatchEvent(new Event('input', { bubbles: true }));`));
+    const hits = Array.from({ length: Number(bCount) }, (_, i) => String(i).padStart(3, '0')).filter((n) => n.startsWith('1')).length;
+    if (i === 0) check(`the filter "MANY1" shows ${hits} rows`, await p.evaluate((n) => document.querySelector('.count').textContent.startsWith(`${n} of`), hits));
+    await shown(`const f = document.querySelector('[data-filter]'); f.value = ''; f.dispatchEvent(new Event('input', { bubbles: true }));`);
+    // By length, then by length the other way: each a sort of every row.
+    sorts.push(await shown(`document.querySelector('[data-sort="length"]').click();`));
+    sorts.push(await shown(`document.querySelector('[data-sort="length"]').click();`));
     await p.close();
   }
 
   console.log(`  (a) ZIP of ${aCount} entries: ${(zipSeconds * 1000).toFixed(1)} ms, console tool ${(Number(consoleA) * 1000).toFixed(1)} ms`);
   target('(a) browser ZIP / console tool', zipSeconds / Number(consoleA), '<=', 3);
   console.log(`  (b) ${bCount}-entry archive opened and its table shown: ${median(table).toFixed(1)} ms (runs: ${table.map((t) => t.toFixed(0)).join(' ')})`);
-  target('(b) table shown, ms', median(table), '<', 200);
+  target('(b) table shown, ms', median(table), '<', 100);
+  console.log(`  (b) ${bCount} rows filtered by name: ${median(filters).toFixed(1)} ms (runs: ${filters.map((t) => t.toFixed(0)).join(' ')})`);
+  target('(b) filter, ms', median(filters), '<', 50);
+  console.log(`  (b) ${bCount} rows sorted by length: ${median(sorts).toFixed(1)} ms (runs: ${sorts.map((t) => t.toFixed(0)).join(' ')})`);
+  target('(b) sort, ms', median(sorts), '<', 50);
   console.log(`  (c) one entry of ${bigSize} bytes saved: ${big.ms.toFixed(0)} ms`);
   check(`(c) engine memory ${(big.memory / MiB).toFixed(1)} MiB (limit ${memoryLimit / MiB} MiB)`,
     big.memory > 0 && big.memory < memoryLimit);

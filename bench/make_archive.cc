@@ -14,30 +14,25 @@
 #include <cstring>
 #include <vector>
 
+#include "output/little_endian.h"
+
 namespace {
 
-void put_u16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put_u32(std::vector<uint8_t>& b, uint32_t v) {
-  put_u16(b, v & 0xFFFF);
-  put_u16(b, v >> 16);
-}
+using wmd::put_u16le;
+using wmd::put_u32le;
 
 // DAT: count, 2 bytes not read, then type, start, length per entry; with
 // `aligned`, zeros up to the next offset of 44 within a page.
 std::vector<uint8_t> dat_directory(uint32_t count, uint32_t size, bool aligned) {
   std::vector<uint8_t> b;
-  put_u16(b, count);
-  put_u16(b, 0);
+  put_u16le(b, static_cast<uint16_t>(count));
+  put_u16le(b, 0);
   uint32_t start = 4 + 12 * count;
   if (aligned) start += (4096 + 44 - start % 4096) % 4096;
   for (uint32_t i = 0; i < count; ++i) {
-    put_u32(b, 0);
-    put_u32(b, start + i * size);
-    put_u32(b, size);
+    put_u32le(b, 0);
+    put_u32le(b, start + i * size);
+    put_u32le(b, size);
   }
   b.resize(start, 0);
   return b;
@@ -46,13 +41,13 @@ std::vector<uint8_t> dat_directory(uint32_t count, uint32_t size, bool aligned) 
 // Plain WLK: count, then type (8-bit mono), start, length, rate per entry.
 std::vector<uint8_t> wlk_directory(uint32_t count, uint32_t size) {
   std::vector<uint8_t> b;
-  put_u16(b, count);
+  put_u16le(b, static_cast<uint16_t>(count));
   uint32_t start = 2 + 14 * count;
   for (uint32_t i = 0; i < count; ++i) {
-    put_u16(b, 0);
-    put_u32(b, start + i * size);
-    put_u32(b, size);
-    put_u32(b, 22050);
+    put_u16le(b, 0);
+    put_u32le(b, start + i * size);
+    put_u32le(b, size);
+    put_u32le(b, 22050);
   }
   return b;
 }

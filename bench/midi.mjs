@@ -30,13 +30,27 @@ function target(text, value, op, limit, unit = '') {
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-bench-midi-'));
 const archive = path.join(dir, 'MUSIC.MLK');
 fs.writeFileSync(archive, mlk([{ data: generalMidiSong(seconds) }, { data: generalMidiSong(30) }]).bytes);
+// Four shorter pieces for the ZIP of WAVE files, which renders files at once.
+const several = path.join(dir, 'SEVERAL.MLK');
+fs.writeFileSync(several, mlk([0, 1, 2, 3].map(() => ({ data: generalMidiSong(seconds / 3) }))).bytes);
 
 const chromium = await launchBrowser();
 const server = await serveModule();
 try {
   console.log(`MIDI: ${await chromium.browser.version()}, a ${seconds} s General MIDI file of 11 tracks, ${runs} runs each`);
   const size = fs.statSync(html).size;
-  target('page size, MB', size / 1e6, '<=', 16, ' MB');
+  // The page is the same whatever the sizes of the run.
+  console.log(`  page size: ${(size / 1e6).toFixed(2)} MB (target <= 16 MB: ${size <= 16e6 ? 'met' : 'MISSED'})`);
+  // What the larger page costs before anything is opened: from navigation to
+  // the load event, from file://.
+  const loads = [];
+  for (let i = 0; i < Number(runs); i++) {
+    const p = await chromium.browser.newPage();
+    await p.goto(pathToFileURL(html).href, { waitUntil: 'load' });
+    loads.push(await p.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+    await p.close();
+  }
+  console.log(`  page loaded (navigation to load event): ${median(loads).toFixed(0)} ms (runs: ${loads.map((t) => t.toFixed(0)).join(' ')})`);
 
   // Play to sound, from file://: from the click on Play to the moment the
   // first block of samples is due at the output (when it is scheduled, plus
@@ -83,7 +97,7 @@ try {
   const page = await chromium.browser.newPage();
   await page.goto(server.url);
   await page.waitForFunction(() => document.title === 'ready');
-  await (await page.$('#files')).uploadFile(archive);
+  await (await page.$('#files')).uploadFile(archive, several);
   const render = await page.evaluate(async (n) => {
     const a = await window.wmd.openArchive(document.getElementById('files').files[0]);
     const times = [];
@@ -102,6 +116,22 @@ try {
   console.log(`  render: ${render.duration.toFixed(1)} s of music, ${audio.toFixed(1)} s of WAVE; first ${first.toFixed(0)} ms, then ${rest.map((t) => t.toFixed(0)).join(' ')} ms`);
   console.log(`  render speed, first use: ${(audio / (first / 1000)).toFixed(1)} x real time`);
   target('render speed, x real time', audio / (median(rest) / 1000), '>=', 20, ' x');
+
+  // The ZIP of four files' WAVE (renderAll), workers warm.
+  const zip = await page.evaluate(async (n) => {
+    const a = await window.wmd.openArchive(document.getElementById('files').files[1]);
+    await a.renderAll();
+    const times = [];
+    for (let i = 0; i < n; i++) {
+      const t0 = performance.now();
+      await a.renderAll();
+      times.push(performance.now() - t0);
+    }
+    const music = a.entries.reduce((sum, e) => sum + e.midi.duration, 0);
+    a.close();
+    return { times, music, cores: navigator.hardwareConcurrency };
+  }, Number(runs));
+  console.log(`  ZIP of 4 WAVE files (${zip.music.toFixed(0)} s of music, ${zip.cores} cores): ${median(zip.times).toFixed(0)} ms, ${(zip.music / (median(zip.times) / 1000)).toFixed(1)} x real time`);
 } finally {
   await chromium.close();
   await server.close();

@@ -14,6 +14,7 @@ set(WMDSPLIT_CORE_SOURCES
   src/output/wave_header.cc
   src/platform/block_copy.cc
   src/platform/buffered_output.cc
+  src/platform/whole_characters.cc
   src/run/cmdline_path.cc
 )
 
@@ -22,7 +23,6 @@ set(WMDSPLIT_CONSOLE_SOURCES
   src/platform/console_pause.cc
   src/platform/locale_names.cc
   src/platform/long_path_form.cc
-  src/platform/whole_characters.cc
   src/run/console_input.cc
   src/run/options.cc
   src/run/run.cc

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "output/little_endian.h"
+
 namespace {
 
 struct Tone {
@@ -13,15 +15,8 @@ struct Tone {
   double pitch;
 };
 
-void put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
+using wmd::put_u16le;
+using wmd::put_u32le;
 
 // A quarter of a second of a sine tone in the entry's own sample format.
 std::vector<uint8_t> samples(const Tone& t) {
@@ -31,7 +26,7 @@ std::vector<uint8_t> samples(const Tone& t) {
   for (uint32_t i = 0; i < frames; ++i) {
     double s = 0.5 * std::sin(2 * kPi * t.pitch * i / t.hz);
     if (t.type == 0x8000) {
-      put16(data, static_cast<uint16_t>(static_cast<int16_t>(s * 32767)));
+      put_u16le(data, static_cast<uint16_t>(static_cast<int16_t>(s * 32767)));
     } else {
       uint8_t u = static_cast<uint8_t>(128 + s * 127);
       data.push_back(u);
@@ -54,13 +49,13 @@ int main(int argc, char** argv) {
   for (const Tone& t : tones) data.push_back(samples(t));
 
   std::vector<uint8_t> archive;
-  put16(archive, count);
+  put_u16le(archive, static_cast<uint16_t>(count));
   uint32_t start = 2 + 14 * count;
   for (uint32_t i = 0; i < count; ++i) {
-    put16(archive, tones[i].type);
-    put32(archive, start);
-    put32(archive, static_cast<uint32_t>(data[i].size()));
-    put32(archive, tones[i].hz);
+    put_u16le(archive, tones[i].type);
+    put_u32le(archive, start);
+    put_u32le(archive, static_cast<uint32_t>(data[i].size()));
+    put_u32le(archive, tones[i].hz);
     start += static_cast<uint32_t>(data[i].size());
   }
   for (const auto& d : data) archive.insert(archive.end(), d.begin(), d.end());

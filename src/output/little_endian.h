@@ -1,28 +1,50 @@
 // Field writers for file headers: every value goes out byte by byte, least
-// significant first, whatever the machine's own byte order.
+// significant first, whatever the machine's own byte order. The same fields
+// appended to bytes in memory serve the tools that make archives.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace wmd {
 
+inline std::array<uint8_t, 2> le16(uint16_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+}
+
+inline std::array<uint8_t, 4> le32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
 inline void write_u16le(OutputFile& out, uint16_t v) {
-  const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-  out.write(b, sizeof b);
+  const std::array<uint8_t, 2> b = le16(v);
+  out.write(b.data(), b.size());
 }
 
 inline void write_u32le(OutputFile& out, uint32_t v) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-  out.write(b, sizeof b);
+  const std::array<uint8_t, 4> b = le32(v);
+  out.write(b.data(), b.size());
 }
 
 // A chunk tag or other fixed text, without its terminating NUL.
 template <size_t N>
 inline void write_tag(OutputFile& out, const char (&tag)[N]) {
   out.write(reinterpret_cast<const uint8_t*>(tag), N - 1);
+}
+
+inline void put_u16le(std::vector<uint8_t>& bytes, uint16_t v) {
+  const std::array<uint8_t, 2> b = le16(v);
+  bytes.insert(bytes.end(), b.begin(), b.end());
+}
+
+inline void put_u32le(std::vector<uint8_t>& bytes, uint32_t v) {
+  const std::array<uint8_t, 4> b = le32(v);
+  bytes.insert(bytes.end(), b.begin(), b.end());
 }
 
 }  // namespace wmd

@@ -12,6 +12,7 @@ namespace {
 // Names beyond 8.3: DOS cuts each part of a name to its 8.3 length, silently,
 // both when it opens the archive and when it creates an output file.
 
+// Runs only on dos: 8.3 names are DOS's alone.
 class DosNames : public ToolTest {
  protected:
   void SetUp() override {
@@ -63,6 +64,7 @@ struct BreakCase {
 
 void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 
+// Runs only on dos: int 23h and BREAKIN.COM are DOS's alone.
 class DosBreak : public ToolTest, public ::testing::WithParamInterface<BreakCase> {
  protected:
   void TearDown() override {

@@ -329,6 +329,7 @@ struct WriteFailCase {
 };
 void PrintTo(const WriteFailCase& c, std::ostream* os) { *os << c.name; }
 
+// Runs only on posix: a link to /dev/full means nothing to Windows.
 class WriteFails : public ToolTest,
                    public ::testing::WithParamInterface<WriteFailCase> {};
 
@@ -371,6 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // A DAT entry of length 0 still writes its 44-byte header, which fails too.
+// Runs only on posix: a link to /dev/full means nothing to Windows.
 TEST_F(ToolTest, WriteFailsForHeaderOfEmptyDatEntry) {
   // Windows can write into a link to a device but not delete the link.
   if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";

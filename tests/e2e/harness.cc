@@ -114,12 +114,19 @@ RunResult run_tool(const std::vector<std::string>& args,
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (chdir(cwd_s.c_str()) != 0) _exit(126);
+    if (steer.ignored != 0) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(steer.ignored, &ignore, nullptr);
+    }
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (steer.started) steer.started(pid);
 
   // A tool that stops reading early must not kill the harness.
   struct sigaction ign {

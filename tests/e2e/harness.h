@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,6 +52,11 @@ struct Steering {
   // LC_* variable of the test's own environment is left out, and these
   // stand instead (LOCPATH stays, for wine's locales).
   std::optional<std::vector<std::pair<std::string, std::string>>> locale;
+  // A signal the tool starts with ignored, as under nohup or in a
+  // background job.
+  int ignored = 0;
+  // Called with the tool's process id once it has started.
+  std::function<void(pid_t)> started;
 };
 
 // Runs the command under test with `args` after its own words, in working

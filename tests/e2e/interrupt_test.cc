@@ -10,11 +10,15 @@
 // Windows has no SIGTERM or SIGHUP: wine ends the process on them at once,
 // as TerminateProcess does, with no handler to run, so those cases skip.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "harness.h"
 
@@ -36,6 +40,7 @@ struct InterruptCase {
 
 void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
+// Runs only on posix (Sigterm, Sighup): Windows has no such events.
 class Interrupted : public ToolTest, public ::testing::WithParamInterface<InterruptCase> {};
 
 bool no_windows_event(int signal) { return windows_tool() && signal != SIGINT; }
@@ -119,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Stopped at a prompt, with no output file open: the run simply ends by the
 // signal, and an earlier file of the same name is left alone.
+// Runs only on posix: wine gives Ctrl-C at a prompt to nothing.
 class InterruptedAtPrompt : public ToolTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InterruptedAtPrompt, EndsBySignalAndTouchesNoFile) {
@@ -151,6 +157,66 @@ TEST_P(InterruptedAtPrompt, EndsBySignalAndTouchesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedAtPrompt, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGINT    ? "Sigint"
+                                              : info.param == SIGTERM ? "Sigterm"
+                                                                      : "Sighup");
+                         });
+
+// A stop signal the tool was started with ignored (nohup, a background job)
+// stays ignored. The signal comes while the first output, a FIFO, is open:
+// by then the tool has set up its handling of the stop signals, and it
+// can't finish before the FIFO is read.
+// Runs only on posix: Windows passes on no ignored signals.
+class IgnoredSignal : public ToolTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(IgnoredSignal, LeavesTheRunToComplete) {
+  if (windows_tool()) GTEST_SKIP() << "Windows passes on no ignored signals";
+  if (dos_tool()) GTEST_SKIP() << "no signal reaches a tool in DOSBox";
+  const int sig = GetParam();
+  Entry big;
+  big.data = pattern(300000, 5);  // more than a pipe holds
+  Entry small;
+  small.data = pattern(100, 6);
+  Archive a = make_dat({big, small});
+  const fs::path archive = put("d/SND.DAT", a.bytes);
+  const fs::path fifo = root() / "d" / "SND000.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  std::atomic<pid_t> tool{0};
+  std::string first;
+  std::thread reader([&] {
+    // Returns once the tool has opened its first output.
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    while (tool.load() == 0) std::this_thread::yield();
+    kill(tool.load(), sig);
+    char buf[65536];
+    ssize_t got;
+    while ((got = read(fd, buf, sizeof buf)) > 0) first.append(buf, static_cast<size_t>(got));
+    close(fd);
+  });
+  Steering steer;
+  steer.ignored = sig;
+  steer.started = [&tool](pid_t pid) { tool = pid; };
+  RunResult r = run_tool({tool_path(archive)}, "", root(), steer);
+  // A tool that never opened the FIFO leaves the reader waiting: let it go.
+  const int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (release >= 0) close(release);
+  reader.join();
+
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited) << "ended by signal " << r.status;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_PRED_FORMAT2(same_bytes,
+                      text::banner() + text::kind_dat() + text::count_line(2) +
+                          text::progress_header() + counters_upto(2) + text::end_message(),
+                      r.out);
+  EXPECT_PRED_FORMAT2(same_bytes, expected_dat_wave(a, 0), first);
+  EXPECT_PRED_FORMAT2(same_bytes, expected_dat_wave(a, 1), read_file(root() / "d" / "SND001.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) {
                            return std::string(info.param == SIGINT    ? "Sigint"
                                               : info.param == SIGTERM ? "Sigterm"

@@ -61,6 +61,7 @@ std::string lower_first(std::string s) {
   return s;
 }
 
+// Runs only on windows: Windows paths, on a drive mapped in wine's prefix.
 class DriveTest : public ToolTest {
  protected:
   void SetUp() override {
@@ -333,6 +334,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Twelve bytes in 932; the fifth is the first half of "音".
         DrivePathCase{"FiveBytesEndInHalfCharacter", "効果音声.WLK", nullptr,
                       "{d}\\効果音声.WLK", 3, Kind::wlk, "", "効果"},
+        // Twelve bytes in 932; the fifth, 0xE5, is the first half of "薔", a
+        // lead byte of the second range.
+        DrivePathCase{"FiveBytesEndInSecondRangeLead", "音楽薔薇.WLK", nullptr,
+                      "{d}\\音楽薔薇.WLK", 3, Kind::wlk, "", "音楽"},
         // Eleven bytes in 932, and the fifth ends "い".
         DrivePathCase{"FiveBytesEndOnCharacter", "Aあいう.MLK", nullptr,
                       "{d}\\Aあいう.MLK", 2, Kind::mlk, "", "Aあい"},
@@ -741,6 +746,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "効果音声", "効果"},
         TypedNamesCase{"JapaneseFiveBytesWhole", "ゲーム/音楽.WLK",
                        "\\ゲーム\\音楽.WLK", "Aあいう", "Aあい"},
+        // The fifth byte, 0xE5, is the lead byte of "薔", of the second range.
+        TypedNamesCase{"JapaneseSecondRangeLeadCut", "ゲーム/音楽.WLK",
+                       "\\ゲーム\\音楽.WLK", "音楽薔薇", "音楽"},
         TypedNamesCase{"AccentedHalfCharacter", "Música/Canción.WLK",
                        "\\Música\\Canción.WLK", "ÑÑÑ", "ÑÑ"},
         TypedNamesCase{"AccentedFiveBytesWhole", "Música/Canción.WLK",

@@ -15,6 +15,8 @@ TEST(WholeCp932, DropsOnlyLeadBytesWithoutTheirTrail) {
       // "効果" and the lead byte of "音", then the digits of a numbered name.
       {"\x8C\xF8\x89\xCA\x89" "000.wav", "\x8C\xF8\x89\xCA" "000.wav"},
       {"\x8C\xF8\x89\xCA\x89", "\x8C\xF8\x89\xCA"},
+      // "音楽" and the lead byte of "薔", of the second range.
+      {"\x89\xB9\x8A\x79\xE5" "000.wav", "\x89\xB9\x8A\x79" "000.wav"},
       // "ソ" is 0x83 0x5C: a directory text cut at its second byte.
       {"Y:\\\x83", "Y:\\"},
       {"Y:\\\x83\x5C\x83t", "Y:\\\x83\x5C\x83t"},
@@ -25,6 +27,7 @@ TEST(WholeCp932, DropsOnlyLeadBytesWithoutTheirTrail) {
       // Half-width katakana stand alone.
       {"\xB1\xB2\xDF.wav", "\xB1\xB2\xDF.wav"},
       {"\x81", ""},
+      {"\xFC", ""},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(whole_cp932(c.bytes), c.whole) << c.bytes;

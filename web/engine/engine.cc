@@ -15,6 +15,7 @@
 #include "output/entries.h"
 #include "platform/buffered_output.h"
 #include "platform/range_copy.h"
+#include "platform/whole_characters.h"
 #include "run/cmdline_path.h"
 
 // Supplied by the worker (engine_library.js). Offsets go as doubles: a File
@@ -117,8 +118,11 @@ extern "C" const char* wmd_open(const char* filename) {
   wmd::Engine& e = engine();
   e.contents = wmd::ArchiveContents{};
   wmd::read_contents(e.file, filename, e.contents);
+  // The page's names are UTF-8, and a download or ZIP member can't hold
+  // half a character left by the base name's cut: it is dropped, as the
+  // Windows build does.
   if (wmd::contents_failure(e.contents) == nullptr)
-    e.out1 = wmd::base_name(filename, e.contents.dir->filenum, wmd::kFileNameRules);
+    e.out1 = wmd::whole_utf8(wmd::base_name(filename, e.contents.dir->filenum, wmd::kFileNameRules));
   return wmd::keep(e, wmd::open_answer(e.contents, e.out1));
 }
 

@@ -9,6 +9,7 @@ import WORKER_SOURCE from 'wmdsplit:worker-source';
 // bank in use.
 import * as midi from '../midi/index.js';
 import { OPERATIONS } from './operations.js';
+import { Pool } from './pool.js';
 
 export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
 
@@ -19,28 +20,51 @@ const SAVE_WORKERS = Math.max(1, Math.min(8, globalThis.navigator?.hardwareConcu
 const BATCH_BYTES = 16 << 20;
 
 let workerUrl = null;
-// A worker started ahead, its engine instantiated by the time it is asked
-// for: opening an archive or starting a save needn't wait for it.
-let spare = null;
 
 function startWorker() {
   workerUrl ??= URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
   return new Worker(workerUrl);
 }
 
-function takeWorker() {
-  const worker = spare ?? startWorker();
-  spare = startWorker();
-  return worker;
+// Every archive's requests run on these: no more workers than cores, and an
+// archive holds none while idle.
+const pool = new Pool(() => new Channel(), SAVE_WORKERS);
+let nextArchive = 1;
+// What a worker of the pool needs to open an archive again: its File, and
+// an id that tells it from the others.
+const sources = new WeakMap();
+
+function giveBack(channel) {
+  if (channel.stopped) pool.discard(channel); else pool.release(channel);
 }
 
-if (typeof Worker !== 'undefined') spare = startWorker();
+// Opens the archive on a channel whose worker last had another one open.
+async function openOn(channel, archive) {
+  const { file, id } = sources.get(archive);
+  if (channel.archive === id) return;
+  channel.archive = null;
+  await channel.call.open({ file });
+  channel.archive = id;
+}
+
+// Runs use(channel) on a worker of the pool that has the archive open.
+async function withChannel(archive, use) {
+  const channel = await pool.acquire();
+  try {
+    await openOn(channel, archive);
+    return await use(channel);
+  } finally {
+    giveBack(channel);
+  }
+}
 
 // One worker and the requests waiting on it; call.NAME(args, onProgress)
 // asks the worker for the operation of that name.
 class Channel {
   constructor() {
-    this.worker = takeWorker();
+    this.worker = startWorker();
+    this.archive = null;  // the id of the archive the worker has open
+    this.stopped = false;
     this.waiting = new Map();
     this.next = 1;
     this.memory = 0;
@@ -75,6 +99,7 @@ class Channel {
 
   // Ends the worker at once; whatever still waits on it fails with reason.
   stop(reason) {
+    this.stopped = true;
     this.worker.terminate();
     for (const request of this.waiting.values()) request.reject(reason);
     this.waiting.clear();
@@ -99,8 +124,8 @@ function batchesOf({ indexes, sizes }) {
 
 // A failure of the tool's own is an Error with the tool's message and the
 // failure's code.
-function toError({ code, name, message }) {
-  if (code) return Object.assign(new Error(message), { code });
+function toError({ code, kindMessage, name, message }) {
+  if (code) return Object.assign(new Error(message), { code, kindMessage });
   if (name === 'RangeError') return new RangeError(message);
   const error = new Error(message);
   error.name = name;
@@ -112,12 +137,11 @@ function abortReason(signal) {
 }
 
 class Archive {
-  #file;
-  #channel;
+  #closed = false;
+  #memory = 0;
 
-  constructor(file, channel, info) {
-    this.#file = file;
-    this.#channel = channel;
+  constructor(file, info) {
+    sources.set(this, { file, id: nextArchive++ });
     this.kind = info.kind;
     this.layout = info.layout;
     this.count = info.count;
@@ -126,27 +150,47 @@ class Archive {
 
   // Bytes of WebAssembly memory the engine had after its last request.
   get engineMemory() {
-    return this.#channel?.memory ?? 0;
+    return this.#memory;
   }
 
   // The file of one entry, as a Blob (audio/wav or audio/midi).
   async extract(index) {
-    return this.#live().call.extract({ index });
+    this.#live();
+    return withChannel(this, async (channel) => {
+      const blob = await channel.call.extract({ index });
+      this.#memory = channel.memory;
+      return blob;
+    });
   }
 
   // A ZIP of the files of every entry (or of the entries whose indexes are
   // given), stored uncompressed, named as the tool names them.
-  async extractAll({ onProgress, signal, indexes } = {}) {
+  async extractAll(options = {}) {
+    const members = await this.extractFiles(options);
+    options.signal?.throwIfAborted();
+    return makeZip(members);
+  }
+
+  // The files of every entry (or of the entries whose indexes are given),
+  // in entry order, each as {name, blob, crc}: what a ZIP is made of.
+  async extractFiles({ onProgress, signal, indexes } = {}) {
+    this.#live();
     signal?.throwIfAborted();
-    // Workers of its own, so that cancelling ends this save alone, all
-    // started at once.
-    const channels = Array.from({ length: this.#saveWorkers(indexes) }, () => new Channel());
+    // One worker of the pool to begin with, and as many more as are free
+    // now; cancelling stops this save's workers alone.
+    const channels = [await pool.acquire()];
+    for (let n = this.#saveWorkers(indexes); channels.length < n;) {
+      const more = pool.tryAcquire();
+      if (!more) break;
+      channels.push(more);
+    }
     const stopAll = (reason) => channels.forEach((c) => c.stop(reason));
     const cancel = () => stopAll(abortReason(signal));
     signal?.addEventListener('abort', cancel, { once: true });
     try {
+      signal?.throwIfAborted();
       const [first] = channels;
-      const opened = channels.map((c) => c.call.open({ file: this.#file }));
+      const opened = channels.map((c) => openOn(c, this));
       // A save that ends early leaves the other workers' opening unheard.
       opened.forEach((o) => o.catch(() => {}));
       await opened[0];
@@ -154,8 +198,9 @@ class Archive {
       const batches = batchesOf(plan);
       const progress = { done: 0, total: plan.indexes.length, bytes: 0, totalBytes: plan.totalBytes };
       onProgress?.({ ...progress });
-      const onFile = ({ bytes }) => {
-        progress.done++;
+      // Reports come inside large entries too; `file` marks one done.
+      const onFile = ({ bytes, file = true }) => {
+        if (file) progress.done++;
         progress.bytes += bytes;
         onProgress?.({ ...progress });
       };
@@ -170,13 +215,11 @@ class Archive {
         }
       };
       await Promise.all(channels.map(work));
-      const members = plan.indexes.map((index, k) => ({ name: this.entries[index].name, ...files[k] }));
-      const zip = await first.call.zip({ members });
-      if (this.#channel) this.#channel.memory = Math.max(...channels.map((c) => c.memory));
-      return zip;
+      this.#memory = Math.max(...channels.map((c) => c.memory));
+      return plan.indexes.map((index, k) => ({ name: this.entries[index].name, ...files[k] }));
     } finally {
       signal?.removeEventListener('abort', cancel);
-      stopAll(new Error('wmdsplit engine stopped'));
+      channels.forEach(giveBack);
     }
   }
 
@@ -202,7 +245,8 @@ class Archive {
   async renderAll({ indexes, sampleRate, loops, signal, onProgress } = {}) {
     const members = await midi.renderEntries(this, { indexes, sampleRate, loops, signal, onProgress });
     signal?.throwIfAborted();
-    return this.#live().call.zip({ members });
+    this.#live();
+    return makeZip(members);
   }
 
   // A playback of a MIDI entry, shaped like a media element, not started.
@@ -210,15 +254,13 @@ class Archive {
     return midi.playEntry(this, index, { loop });
   }
 
-  // Ends the archive's worker; later requests fail.
+  // Later requests fail; the archive holds no worker to end.
   close() {
-    this.#channel?.stop(new Error('wmdsplit archive closed'));
-    this.#channel = null;
+    this.#closed = true;
   }
 
   #live() {
-    if (!this.#channel) throw new Error('wmdsplit archive closed');
-    return this.#channel;
+    if (this.#closed) throw new Error('wmdsplit archive closed');
   }
 }
 
@@ -228,14 +270,32 @@ export async function openArchive(file) {
   if (!(file instanceof Blob) || typeof file.name !== 'string') {
     throw new TypeError('openArchive needs a File');
   }
-  const channel = new Channel();
+  const channel = await pool.acquire();
+  let archive;
   try {
+    channel.archive = null;
     const info = await channel.call.open({ file });
-    const archive = new Archive(file, channel, info);
-    await midi.addMidiFacts(archive);
-    return archive;
-  } catch (error) {
-    channel.stop(error);
-    throw error;
+    archive = new Archive(file, info);
+    channel.archive = sources.get(archive).id;
+    // MIDI entries' facts, read by the worker that has the archive open.
+    if (info.kind === 'mlk') midi.addMidiFacts(archive, await channel.call.midi());
+  } finally {
+    giveBack(channel);
+  }
+  return archive;
+}
+
+// A ZIP, stored uncompressed, of files ({name, blob, crc}, as extractFiles
+// gives them; a name may hold folders: "BGM.WLK/BGM000.wav").
+export async function makeZip(members) {
+  const channel = await pool.acquire();
+  try {
+    return await channel.call.zip({ members });
+  } finally {
+    giveBack(channel);
   }
 }
+
+// One worker started ahead, its engine instantiated by the time the first
+// archive is opened.
+if (typeof Worker !== 'undefined') pool.release(pool.tryAcquire());

@@ -4,6 +4,7 @@
 import { Zip } from 'fflate';
 // The engine as emscripten compiles it, given by the build.
 import createEngine from 'wmdsplit:engine';
+import { midiFacts } from '../midi/smf.js';
 import { OPERATIONS } from './operations.js';
 
 // Each read of a File from a worker is a round trip to the browser, slow
@@ -51,6 +52,7 @@ const ready = createEngine({
   // A slice the File can't give (it changed or went away) reads as its end;
   // the error is kept and fails the request once the engine returns.
   readSlice(offset, ptr, n) {
+    if (reading) reading.step(n);
     try {
       const bytes = readFile(offset, n);
       engine.HEAPU8.set(bytes, ptr);
@@ -101,9 +103,11 @@ function engineAnswer(ptr) {
 // A failure of the tool's own: its code, and its message (Shift JIS bytes)
 // as text.
 class ToolFailure extends Error {
-  constructor(code, bytes) {
+  constructor(code, bytes, kindBytes = null) {
     super(new TextDecoder('shift_jis').decode(new Uint8Array(bytes)));
     this.code = code;
+    // What the tool printed before the failure (the kind it recognised).
+    this.kindMessage = kindBytes ? new TextDecoder('shift_jis').decode(new Uint8Array(kindBytes)) : null;
   }
 }
 
@@ -114,7 +118,7 @@ function open() {
   const answer = withCString(new TextEncoder().encode(file.name), (p) => engineAnswer(engine._wmd_open(p)));
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
-  if (!answer.ok) throw new ToolFailure(answer.code, answer.message);
+  if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage);
   const entries = answer.entries.map(({ start, length, getsFile, name, wave }, index) => {
     const entry = { index, name: getsFile ? name : null, start, length, wave };
     if (wave) Object.assign(entry, { channels: wave.channels, bitsPerSample: wave.bitsPerSample, sampleRate: wave.sampleRate });
@@ -166,15 +170,45 @@ function plan(info, indexes) {
   return { indexes: chosen.map((e) => e.index), sizes: chosen.map(fileSize), totalBytes };
 }
 
-// The files of some entries, each reported as it is done.
+// The bytes read inside the entries being written, reported a few MiB at a
+// time: a large entry moves the progress while it is read.
+const STEP_BYTES = 4 << 20;
+let reading = null;
+
+function progressReporter(report) {
+  let pending = 0;
+  let sent = 0;
+  return {
+    step(n) {
+      pending += n;
+      if (pending < STEP_BYTES) return;
+      report({ bytes: pending, file: false });
+      sent += pending;
+      pending = 0;
+    },
+    // The file is whole: what was left to report of its size.
+    done(size) {
+      report({ bytes: Math.max(0, size - sent), file: true });
+      pending = 0;
+      sent = 0;
+    },
+  };
+}
+
+// The files of some entries, each reported as it is read and when it is done.
 function files(info, indexes, report) {
   const entries = indexes.map((index) => info.entries[index]);
   const limit = entries.reduce((end, e) => Math.max(end, e.start + e.length), 0);
-  return entries.map((entry) => {
-    const file = writeEntry(entry, limit);
-    report({ bytes: file.blob.size });
-    return file;
-  });
+  reading = progressReporter(report);
+  try {
+    return entries.map((entry) => {
+      const file = writeEntry(entry, limit);
+      reading.done(file.blob.size);
+      return file;
+    });
+  } finally {
+    reading = null;
+  }
 }
 
 // The ZIP of files ({ name, blob, crc }, in order): fflate writes its
@@ -200,7 +234,28 @@ function zip(members) {
   return new Blob(out, { type: 'application/zip' });
 }
 
+// What the table shows of each MIDI entry, read in large windows as a save
+// reads; bytes past the archive's end are 0xFF, as in the entry's file.
+function midi(info) {
+  readLimit = info.entries.reduce((end, e) => Math.max(end, e.start + e.length), 0);
+  try {
+    return info.entries.map((entry) => entry.name === null ? null : midiFacts((offset, n) => {
+      const bytes = new Uint8Array(n).fill(0xFF);
+      bytes.set(readFile(entry.start + offset, Math.min(n, entry.length - offset)));
+      return bytes;
+    }, entry.length));
+  } finally {
+    readLimit = 0;
+  }
+}
+
 let info = null;
+
+// A file changed or removed since the last request must fail the next one,
+// not be served from the window read before.
+function forget() {
+  held = { start: 0, bytes: new Uint8Array(0) };
+}
 
 // Each takes the request's arguments and a way to report progress, and
 // returns the result to answer with.
@@ -211,10 +266,11 @@ const handlers = {
     info = open();
     return info;
   },
-  extract: ({ index }) => extract(info, index),
+  extract: ({ index }) => { forget(); return extract(info, index); },
   plan: ({ indexes }) => plan(info, indexes),
-  files: ({ indexes }, report) => files(info, indexes, report),
+  files: ({ indexes }, report) => { forget(); return files(info, indexes, report); },
   zip: ({ members }) => zip(members),
+  midi: () => midi(info),
 };
 const operations = new Map(OPERATIONS.map((op) => [op, handlers[op]]));
 
@@ -228,7 +284,7 @@ self.onmessage = async ({ data: { id, op, args } }) => {
     await ready;
     reply({ result: run(args ?? {}, (progress) => postMessage({ id, progress })) });
   } catch (error) {
-    const code = error instanceof ToolFailure ? error.code : undefined;
-    reply({ error: { code, name: error.name, message: error.message } });
+    const tool = error instanceof ToolFailure;
+    reply({ error: { code: tool ? error.code : undefined, kindMessage: tool ? error.kindMessage : null, name: error.name, message: error.message } });
   }
 };

@@ -3,7 +3,7 @@
 // `archive` is the module's Archive: its kind, entries and extract().
 import { bankBase64, bankInfo, workerSource } from 'wmdsplit:midi-assets';
 import { MidiPlayback } from './playback.js';
-import { MidiError, readMidi } from './smf.js';
+import { MIDI_LIMIT, MidiError, readMidi } from './smf.js';
 import { configureSynth, renderMidi } from './synth-client.js';
 
 let builtInBlob = null;
@@ -24,6 +24,8 @@ configureSynth({
 });
 
 export const SAMPLE_RATE = 44100;
+const WAVE_LIMIT = 2 ** 32 - 1;
+const TAIL_SECONDS = 4;
 
 function midiEntry(archive, index) {
   const entry = archive.entries[index];
@@ -34,23 +36,19 @@ function midiEntry(archive, index) {
 
 async function entryBytes(archive, index) {
   const blob = await archive.extract(index);
+  if (blob.size > MIDI_LIMIT) {
+    const head = new Uint8Array(await blob.slice(0, 4).arrayBuffer());
+    const midi = String.fromCharCode(...head) === 'MThd';
+    throw new MidiError(midi ? 'too-large' : 'not-midi', `${blob.size} bytes`);
+  }
   return new Uint8Array(await blob.arrayBuffer());
 }
 
 // Adds `midi` to every entry of an MLK archive: { tracks, duration,
-// loopStart } or { error } (a MidiError's code).
-export async function addMidiFacts(archive) {
-  if (archive.kind !== 'mlk') return;
-  await Promise.all(archive.entries.map(async (entry) => {
-    if (entry.name === null) return;
-    try {
-      const { tracks, duration, loopStart } = readMidi(await entryBytes(archive, entry.index));
-      entry.midi = { tracks, duration, loopStart };
-    } catch (error) {
-      if (!(error instanceof MidiError)) throw error;
-      entry.midi = { error: error.code };
-    }
-  }));
+// loopStart } or { error } (a MidiError's code), as the engine's worker
+// read them (`facts`, one for each entry that gets a file).
+export function addMidiFacts(archive, facts) {
+  for (const entry of archive.entries) if (facts[entry.index]) entry.midi = facts[entry.index];
 }
 
 // A MidiPlayback of one entry, not started; a file that can't be played
@@ -75,22 +73,56 @@ export async function renderEntry(archive, index, options = {}) {
   const settings = renderOptions(options);
   options.signal?.throwIfAborted();
   const bytes = await entryBytes(archive, index);
-  readMidi(bytes);
+  const { duration, loopStart } = readMidi(bytes);
+  // A WAVE file's sizes end at 4 GiB: the music, its loops and the longest tail.
+  const seconds = duration + settings.loops * (duration - (loopStart ?? 0)) + TAIL_SECONDS;
+  if (seconds * settings.sampleRate * 4 + 44 > WAVE_LIMIT) throw new RangeError('the WAVE would be larger than 4 GiB; ask for fewer loops');
   return renderMidi(bytes, { ...settings, signal: options.signal, onProgress: options.onProgress });
 }
 
-// The WAVE files of some entries (all by default), in the order given,
-// each named as its .mid file with .wav; progress over them all.
+// Files rendered at once for a ZIP, each in a worker of its own: no more
+// than the machine has cores to spare.
+const RENDER_WORKERS = Math.max(1, Math.min(4, (globalThis.navigator?.hardwareConcurrency ?? 2) - 1));
+
+// The WAVE files of some entries (by default every one that can be
+// played), in the order given, each named as its .mid file with .wav;
+// progress over them all.
 export async function renderEntries(archive, { indexes, onProgress, signal, ...options } = {}) {
-  const list = (indexes ?? archive.entries.map((e) => e.index)).map((i) => midiEntry(archive, i));
+  const all = () => archive.entries.filter((e) => e.name !== null && e.midi?.duration !== undefined).map((e) => e.index);
+  const list = (indexes ?? all()).map((i) => midiEntry(archive, i));
   renderOptions(options);
   const files = [];
-  for (const [k, entry] of list.entries()) {
-    const report = (p) => onProgress?.({ done: k, total: list.length, fraction: (k + p.fraction) / list.length, name: entry.name });
-    report({ fraction: 0 });
-    const { blob, crc } = await renderEntry(archive, entry.index, { ...options, signal, onProgress: report });
-    files.push({ name: entry.name.replace(/\.mid$/i, '.wav'), blob, crc });
+  const shares = list.map(() => 0);
+  let done = 0;
+  const report = () => onProgress?.({ done, total: list.length, fraction: shares.reduce((a, b) => a + b, 0) / Math.max(1, list.length) });
+  report();
+  // One failure (or a cancel) stops the others at once.
+  const failed = new AbortController();
+  const stop = () => failed.abort(signal.reason);
+  signal?.addEventListener('abort', stop, { once: true });
+  let next = 0;
+  const work = async () => {
+    while (next < list.length) {
+      const k = next++;
+      const entry = list[k];
+      const onPart = (p) => {
+        shares[k] = p.fraction;
+        report();
+      };
+      const { blob, crc } = await renderEntry(archive, entry.index, { ...options, signal: failed.signal, onProgress: onPart });
+      files[k] = { name: entry.name.replace(/\.mid$/i, '.wav'), blob, crc };
+      shares[k] = 1;
+      done++;
+      report();
+    }
+  };
+  try {
+    await Promise.all(Array.from({ length: Math.min(RENDER_WORKERS, list.length) }, () => work().catch((error) => {
+      failed.abort(error);
+      throw error;
+    })));
+  } finally {
+    signal?.removeEventListener('abort', stop);
   }
-  onProgress?.({ done: list.length, total: list.length, fraction: 1 });
   return files;
 }

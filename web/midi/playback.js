@@ -31,6 +31,7 @@ export class MidiPlayback extends EventTarget {
   #loop;
   #closed = false;
   #firstBlock = null;
+  #started = false; // the worker has begun the current stream
 
   // bytes: the MIDI file; facts: what readMidi found in it.
   constructor(bytes, facts, { loop = false } = {}) {
@@ -89,6 +90,7 @@ export class MidiPlayback extends EventTarget {
       this.#context = new AudioContext({ latencyHint: 'playback' });
       await this.#restart(this.#start);
     }
+    if (this.#closed) return;
     await this.#context.resume();
     this.#timer ??= setInterval(() => this.#tick(), TICK_MS);
     this.dispatchEvent(new Event('play'));
@@ -131,25 +133,30 @@ export class MidiPlayback extends EventTarget {
     this.#requested = 0;
     this.#lastIn = false;
     this.#next = 0;
+    this.#started = false;
     const stream = ++streams;
     this.#stream = stream;
     const worker = await playerWorker();
     if (this.#closed || this.#stream !== stream) return;
     this.#worker = worker;
-    worker.streams.set(stream, (chunk) => this.#take(stream, chunk));
+    worker.streams.set(stream, (chunk, failure) => (failure ? this.#fail(failure) : this.#take(stream, chunk)));
     const copy = this.#bytes.slice();
     const first = new Promise((resolve) => { this.#firstBlock = resolve; });
     await worker.request({
       op: 'start', stream, midi: copy.buffer, sampleRate: this.#context.sampleRate,
       loops: this.#loop ? Infinity : 0, time,
     }, null, [copy.buffer]);
-    if (this.#stream !== stream) return;
+    // Stopped or moved meanwhile: that later call carries on alone.
+    if (this.#closed || this.#stream !== stream) return;
+    // Asks made before the worker knew the stream went unheard.
+    this.#started = true;
+    this.#requested = 0;
     this.#want(AHEAD * this.#context.sampleRate);
     await first;
   }
 
   #want(frames) {
-    if (frames <= this.#requested) return;
+    if (!this.#started || frames <= this.#requested) return;
     this.#requested = frames;
     this.#worker.post({ op: 'want', stream: this.#stream, frames });
   }
@@ -198,6 +205,8 @@ export class MidiPlayback extends EventTarget {
 
   #fail(error) {
     this.pause();
+    this.#firstBlock?.();
+    this.#firstBlock = null;
     this.error = error;
     this.dispatchEvent(new Event('error'));
   }

@@ -3,13 +3,18 @@
 // event, where the music ends), and its loop point (controller 111).
 
 export class MidiError extends Error {
-  // code: 'empty', 'not-midi', 'cut-short', 'damaged' or 'silent'.
+  // code: 'empty', 'not-midi', 'cut-short', 'damaged', 'silent' or
+  // 'too-large'.
   constructor(code, detail) {
     super(`MIDI entry unusable (${code}): ${detail}`);
     this.name = 'MidiError';
     this.code = code;
   }
 }
+
+// MIDI files are small; an entry that claims more (one reaching far past the
+// archive's end, say) is never read whole.
+export const MIDI_LIMIT = 64 << 20;
 
 const LOOP_CONTROLLER = 111;
 const DEFAULT_TEMPO = 500000; // microseconds a quarter note: 120 beats a minute
@@ -138,4 +143,21 @@ export function readMidi(bytes) {
     loopTick: found.loopTick,
     loopStart: found.loopTick === null ? null : seconds(found.loopTick),
   };
+}
+
+// What the table shows of one entry, from a way to read its bytes
+// (read(offset, n), within the entry) and its length: { tracks, duration,
+// loopStart }, or { error } with a MidiError's code.
+export function midiFacts(read, length) {
+  try {
+    if (length > MIDI_LIMIT) {
+      const head = read(0, 4);
+      throw new MidiError(tag(head, 0) === 'MThd' ? 'too-large' : 'not-midi', `${length} bytes`);
+    }
+    const { tracks, duration, loopStart } = readMidi(read(0, length));
+    return { tracks, duration, loopStart };
+  } catch (error) {
+    if (error instanceof MidiError) return { error: error.code };
+    throw error;
+  }
 }

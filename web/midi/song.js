@@ -45,8 +45,8 @@ export class Song {
     this.facts = facts;
     this.sampleRate = sampleRate;
     this.synth = new SpessaSynthProcessor(sampleRate, { eventsEnabled: false, effectsEnabled: true, maxBufferSize: BLOCK });
-    // Linear interpolation: a quarter less work than the default Hermite,
-    // which renders faster than twenty times real time on a desktop.
+    // Linear interpolation: a good part of the work of the default, Hermite,
+    // spared for rendering speed.
     this.synth.setSystemParameter('interpolationType', InterpolationTypes.linear);
     this.synth.soundBankManager.addSoundBank(bank, 'main');
     let midi;

@@ -9,6 +9,8 @@ let bank = null;           // { blob, info, checked }
 let version = 0;           // goes up with every change of bank
 let player = null;         // the worker of live playback
 const idle = [];           // render workers free for the next render
+// Render workers kept for the next renders, their bank already read.
+const IDLE_WORKERS = 2;
 
 export function configureSynth(options) {
   setup = options;
@@ -70,7 +72,7 @@ class SynthWorker {
 
   #answer(data) {
     if (data.stream !== undefined) {
-      this.streams.get(data.stream)?.(data.chunk);
+      this.streams.get(data.stream)?.(data.chunk, data.failure && errorFrom(data.failure));
       return;
     }
     const request = this.waiting.get(data.id);
@@ -88,6 +90,9 @@ class SynthWorker {
     this.worker.terminate();
     for (const request of this.waiting.values()) request.reject(reason);
     this.waiting.clear();
+    // A stream that plays on it hears the end as a failure.
+    for (const take of this.streams.values()) take(null, reason);
+    this.streams.clear();
     this.stopped = true;
   }
 }
@@ -120,7 +125,7 @@ export async function renderMidi(bytes, { sampleRate, loops, signal, onProgress 
     await worker.ready;
     const copy = bytes.slice();
     const wave = await worker.request({ op: 'render', midi: copy.buffer, sampleRate, loops }, onProgress, [copy.buffer]);
-    if (!worker.stopped && idle.length < 2) idle.push(worker);
+    if (!worker.stopped && idle.length < IDLE_WORKERS) idle.push(worker);
     else if (!worker.stopped) worker.stop(new Error('not needed'));
     return wave;
   } catch (error) {
@@ -133,6 +138,8 @@ export async function renderMidi(bytes, { sampleRate, loops, signal, onProgress 
 
 function dropWorkers() {
   version++;
+  // A playback of the old bank just stops; it is no failure.
+  player?.streams.clear();
   player?.stop(new Error('sound bank changed'));
   player = null;
   for (const worker of idle.splice(0)) worker.stop(new Error('sound bank changed'));

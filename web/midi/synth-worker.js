@@ -87,7 +87,15 @@ function pump() {
   const left = new Float32Array(size);
   const right = new Float32Array(size);
   const time = s.song.time;
-  const n = s.song.render(left, right, size);
+  let n;
+  try {
+    n = s.song.render(left, right, size);
+  } catch (error) {
+    // The stream ends here; the page hears why.
+    stream = null;
+    postMessage({ stream: s.id, failure: errorOf(error) });
+    return;
+  }
   s.sent += n;
   postMessage({ stream: s.id, chunk: { left, right, frames: n, time, last: s.song.done } }, [left.buffer, right.buffer]);
   breather().then(() => {

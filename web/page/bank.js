@@ -5,6 +5,7 @@ import { soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../engine/mod
 import { forgetBank, rememberBank, rememberedBank } from './bank-store.js';
 import { $, escapeHtml } from './dom.js';
 import { messageHtml } from './message.js';
+import { stopPlaying } from './player.js';
 import { t } from './words.js';
 
 let status = null;      // { words } or { error }
@@ -30,6 +31,8 @@ async function loadBank(file) {
   showBank({ words: ['bankLoading', file.name] });
   try {
     const info = await useSoundBank(file);
+    // What plays stops with the bank it played with.
+    stopPlaying();
     ownBank = true;
     const kept = await rememberBank(file, info);
     showBank({ words: kept ? ['bankUsed', info.name] : ['bankNotKept'] });
@@ -58,6 +61,7 @@ $('bank-input').addEventListener('change', (event) => {
 });
 
 $('bank-back').addEventListener('click', () => {
+  stopPlaying();
   useBuiltInSoundBank();
   ownBank = false;
   forgetBank();

@@ -21,6 +21,15 @@ export async function saveToFolder(item, indexes) {
     let written = 0;
     let skipped = 0;
     const kept = [];
+    // The bar moves with the bytes written, inside large files too.
+    const entries = item.archive.entries;
+    const sizeOf = (i) => entries[i].length + (entries[i].wave ? entries[i].wave.headerBytes : 0);
+    const totalBytes = list.reduce((sum, i) => sum + sizeOf(i), 0) || 1;
+    let doneBytes = 0;
+    const step = (n, index) => {
+      doneBytes += sizeOf(index);
+      progress(job, n + 1, list.length, doneBytes / totalBytes);
+    };
     for (const [n, index] of list.entries()) {
       signal.throwIfAborted();
       const name = item.archive.entries[index].name;
@@ -29,19 +38,20 @@ export async function saveToFolder(item, indexes) {
         if (await isOpenArchive(existing)) {
           skipped++;
           kept.push(t('keptArchive', name));
-          progress(job, n + 1);
+          step(n, index);
           continue;
         }
         if (!replaceAll) {
           const answer = await askReplace(name);
           if (answer === 'cancel') throw new DOMException('cancelled', 'AbortError');
-          if (answer === 'skip') { skipped++; progress(job, n + 1); continue; }
+          if (answer === 'skip') { skipped++; step(n, index); continue; }
           if (answer === 'replace-all') replaceAll = true;
         }
       }
-      await writeFile(folder, name, existing, await item.archive.extract(index), signal);
+      const onBytes = (bytes) => progress(job, n, list.length, (doneBytes + bytes) / totalBytes);
+      await writeFile(folder, name, existing, await item.archive.extract(index), signal, onBytes);
       written++;
-      progress(job, n + 1);
+      step(n, index);
     }
     return { words: ['savedFolder', written, skipped], notes: kept };
   });
@@ -74,12 +84,20 @@ async function isOpenArchive(handle) {
 
 // The writable stream keeps its bytes aside until it closes, so a cancelled or
 // failed write leaves an existing file as it was; a file made for it is removed.
-async function writeFile(folder, name, existing, blob, signal) {
+async function writeFile(folder, name, existing, blob, signal, onBytes) {
   const handle = existing ?? await folder.getFileHandle(name, { create: true });
   let writable = null;
+  let written = 0;
+  const counter = new TransformStream({
+    transform(chunk, controller) {
+      written += chunk.byteLength;
+      onBytes(written);
+      controller.enqueue(chunk);
+    },
+  });
   try {
     writable = await handle.createWritable();
-    await blob.stream().pipeTo(writable, { signal });
+    await blob.stream().pipeThrough(counter).pipeTo(writable, { signal });
   } catch (error) {
     await writable?.abort().catch(() => {});
     if (!existing) await folder.removeEntry(name).catch(() => {});

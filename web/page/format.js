@@ -22,16 +22,46 @@ export function isMidi(entry) {
   return entry.name !== null && entry.midi?.duration !== undefined;
 }
 
-export function durationText(entry) {
-  if (isMidi(entry)) return secondsText(entry.midi.duration);
-  if (entry.name === null || !entry.wave || entry.wave.byteRate === 0) return t('none');
-  return secondsText(entry.length / entry.wave.byteRate);
+// A WAVE entry with samples and a rate: something to hear.
+export function hasSound(entry) {
+  return entry.name !== null && Boolean(entry.wave) && entry.length > 0 && entry.wave.byteRate > 0;
 }
 
-export function secondsText(seconds) {
-  if (seconds < 60) return `${seconds.toFixed(2)} s`;
-  const minutes = Math.floor(seconds / 60);
-  return `${minutes}:${(seconds - minutes * 60).toFixed(2).padStart(5, '0')}`;
+// Play is offered for WAVE entries with sound and for every MIDI entry
+// (one the synthesizer can't play says why when asked).
+export function canPlay(item, entry) {
+  return hasSound(entry) || (entry.name !== null && item.archive.kind === 'mlk');
+}
+
+// Why a WAVE entry that gets a file offers no Play; null where it does.
+export function silenceKey(entry) {
+  if (entry.name === null || !entry.wave || hasSound(entry)) return null;
+  return entry.length === 0 ? 'noSoundEmpty' : 'noSoundRate';
+}
+
+// Playing time in seconds, or null where there is nothing to hear.
+export function seconds(entry) {
+  if (isMidi(entry)) return entry.midi.duration;
+  return hasSound(entry) ? entry.length / entry.wave.byteRate : null;
+}
+
+export function durationText(entry) {
+  const s = seconds(entry);
+  return s === null ? t('none') : secondsText(s);
+}
+
+// s.ss under a minute, m:ss.ss under an hour, h:mm:ss.ss from an hour on.
+export function secondsText(total) {
+  if (total < 60) return `${total.toFixed(2)} s`;
+  const hours = Math.floor(total / 3600);
+  const minutes = Math.floor((total - hours * 3600) / 60);
+  const rest = (total - hours * 3600 - minutes * 60).toFixed(2).padStart(5, '0');
+  return hours ? `${hours}:${String(minutes).padStart(2, '0')}:${rest}` : `${minutes}:${rest}`;
+}
+
+// Bytes an entry claims beyond the archive's end (written as 0xFF).
+export function pastEnd(entry, size) {
+  return Math.max(0, Math.min(entry.length, entry.start + entry.length - size));
 }
 
 export function baseName(name) {

@@ -28,12 +28,13 @@ export async function runJob(item, words, total, work) {
 }
 
 // The bar moves with the bytes where the engine counts them, else with the files.
-export function progress(job, done, total = job.total, fraction = total ? done / total : 0) {
+export function progress(job, done, total = job.total, fraction = total ? done / total : 0, words = job.words) {
   job.done = done;
   job.total = total;
   job.fraction = fraction;
-  const box = job.panel.querySelector('.progress');
+  job.words = words;
+  const box = job.panel.querySelector('.progress, .everything-progress');
   if (!box) return;
   box.querySelector('progress').value = fraction;
-  box.querySelector('.progress-text').textContent = t(job.words, done, total);
+  box.querySelector('.progress-text, .everything-text').textContent = t(words, done, total);
 }

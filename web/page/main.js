@@ -4,22 +4,25 @@
 // the parts that do the work.
 import { openArchive } from '../engine/module.js';
 import { showBank, startBank } from './bank.js';
-import { $ } from './dom.js';
+import { diagnose } from './diagnosis.js';
+import { $, escapeHtml } from './dom.js';
+import { cancelEverything, saveEverything, showEverything } from './everything.js';
 import { saveToFolder } from './folder.js';
+import { failureOf } from './message.js';
 import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
-import { onPlayFailure, play, showName, stopPlaying } from './player.js';
+import { onPlayEnd, onPlayFailure, play, playerControl, playingFrom, showName, step, stopPlaying } from './player.js';
 import { saveOne, saveWave, saveWaveZip, saveZip } from './saving.js';
-import { changeSelection } from './table.js';
+import { changeSelection, filterInput, tableClick, tableKey } from './table.js';
 import { language, switchLanguage, t } from './words.js';
 
 function applyWords() {
   const lang = language();
   document.documentElement.lang = lang;
   for (const el of document.querySelectorAll('[data-text]')) el.textContent = t(el.dataset.text);
+  // Both names, each in its own language: the switch reads without a Japanese font.
   const button = $('language');
-  button.textContent = t('switchTo');
-  button.lang = lang === 'ja' ? 'en' : 'ja';
-  button.setAttribute('aria-label', t('switchLabel'));
+  button.innerHTML = `<span lang="en"${lang === 'en' ? ' class="current"' : ''}>English</span> / <span lang="ja"${
+    lang === 'ja' ? ' class="current"' : ''}>日本語</span><span class="visually-hidden">: ${escapeHtml(t('switchLabel'))}</span>`;
   showName();
   showBank();
   for (const item of panels) renderPanel(item);
@@ -38,6 +41,7 @@ function onPanelClick(item, event) {
   if (!button || button.disabled) return;
   const index = Number(button.closest('tr')?.dataset.index);
   const selected = () => [...item.selected].sort((x, y) => x - y);
+  if (button.closest('.actions')) item.lastAction = button.dataset.action;
   switch (button.dataset.action) {
     case 'close': return closePanel(item);
     case 'cancel': return item.job?.controller.abort();
@@ -53,17 +57,42 @@ function onPanelClick(item, event) {
   }
 }
 
+// The same file chosen again: its panel, not a second one.
+function openPanelOf(file) {
+  return panels.find((p) => p.file.name === file.name && p.file.size === file.size && p.file.lastModified === file.lastModified);
+}
+
 function openFiles(files, handles = []) {
   files.forEach((file, i) => {
+    const open = openPanelOf(file);
+    if (open) {
+      open.el.scrollIntoView({ block: 'start' });
+      open.el.querySelector('h2').focus();
+      $('announcer').textContent = t('alreadyOpen', file.name);
+      return;
+    }
     const item = addPanel(file, handles[i] ?? null);
-    item.el.addEventListener('click', (event) => onPanelClick(item, event));
+    item.el.addEventListener('click', (event) => {
+      if (item.archive && tableClick(item, event)) return;
+      onPanelClick(item, event);
+    });
     item.el.addEventListener('change', (event) => changeSelection(item, event));
+    item.el.addEventListener('input', (event) => filterInput(item, event));
+    item.el.addEventListener('keydown', (event) => {
+      if (!item.archive) return;
+      tableKey(item, event, {
+        play: (index) => play(item, index, { fromRow: true }).catch((error) => playFailed(item, error)),
+        save: (index) => saveOne(item, index),
+      });
+    });
     Promise.resolve().then(() => openArchive(file)).then((archive) => {
       item.archive = archive;
       renderPanel(item);
+      showEverything();
       $('announcer').textContent = t('opened', file.name, archive.count);
-    }, (error) => {
+    }, async (error) => {
       item.error = error;
+      if (failureOf(error).code === 'unknown-kind') item.diagnosis = await diagnose(file);
       renderPanel(item);
     });
   });
@@ -106,7 +135,43 @@ document.addEventListener('drop', (event) => {
   openFiles(kept.map(([file]) => file), kept.map(([, handle]) => handle));
 });
 
-$('player-close').addEventListener('click', stopPlaying);
+// Stopping hands the focus back to the row or the Play button the entry was
+// started from, when it was in the player bar or would fall to the page.
+function stopAndReturn() {
+  const from = playingFrom();
+  const lost = $('player-bar').contains(document.activeElement) || document.activeElement === document.body;
+  stopPlaying();
+  if (!from || !lost) return;
+  const row = from.item.el.querySelector(`tr[data-index="${from.index}"]`);
+  (from.fromRow ? row : row?.querySelector('[data-action="play"]') ?? row)?.focus();
+}
+
+$('player-close').addEventListener('click', stopAndReturn);
+
+$('player-previous').addEventListener('click', () => step(-1, playFailed));
+$('player-next').addEventListener('click', () => step(1, playFailed));
+// Going on by itself: the next entry with sound when one ends, else the end.
+onPlayEnd(() => {
+  if (!$('auto-advance').checked) return;
+  if (!step(1, playFailed)) stopAndReturn();
+});
+
+// The skip link leads to the player while something plays, else to the archives.
+$('skip-link').addEventListener('click', (event) => {
+  event.preventDefault();
+  const target = playerControl() ?? $('archives');
+  target.focus();
+  target.scrollIntoView({ block: 'nearest' });
+});
+
+$('save-everything').addEventListener('click', saveEverything);
+$('everything-cancel').addEventListener('click', cancelEverything);
+
+// Escape stops what plays, wherever the focus is (a dialog keeps its own Escape).
+document.addEventListener('keydown', (event) => {
+  if (event.key !== 'Escape' || event.defaultPrevented || document.querySelector('dialog[open]') || !playingFrom()) return;
+  stopAndReturn();
+});
 
 applyWords();
 startBank();

@@ -1,33 +1,69 @@
-// A failure as the page shows it: the message itself, and a plain
-// explanation beside it in the page's language.
+// A failure as the page shows it: the tool's own message where it printed
+// one, and a sentence in the page's language that says what happened and
+// what to do. Each failure has a code: the engine's for the tool's
+// failures, the page's own for what only a browser meets.
 import { escapeHtml } from './dom.js';
 import { t } from './words.js';
 
-// The explanation of each of the tool's failures, by the failure's code.
-const EXPLANATIONS = {
-  'not-found': 'explainNotFound',
-  'unknown-kind': 'explainUnknown',
-  'cannot-create': 'explainCannotCreate',
-};
-
 // What the page says of a MIDI entry or a sound bank it can't use.
-const MIDI_WORDS = { 'not-midi': 'midiNotMidi', 'cut-short': 'midiCutShort', empty: 'midiEmpty', damaged: 'midiDamaged', silent: 'midiSilent' };
+const MIDI_WORDS = {
+  'not-midi': 'midiNotMidi', 'cut-short': 'midiCutShort', empty: 'midiEmpty', damaged: 'midiDamaged', silent: 'midiSilent', 'too-large': 'midiTooLarge',
+};
 
 function pageMessage(text, explanation) {
   return `<div class="message" role="alert"><span class="tool-text">${escapeHtml(text)}</span>
     <p>${escapeHtml(explanation)}</p></div>`;
 }
 
-// The tool's failures carry a code of words; the browser's errors carry
-// none, or a number.
-export function messageHtml(error) {
+// What the browser's errors mean for a user of this page.
+const BROWSER_ERRORS = {
+  NotFoundError: 'file-gone',
+  NotReadableError: 'file-changed',
+  QuotaExceededError: 'disk-full',
+  NotAllowedError: 'not-allowed',
+  SecurityError: 'not-allowed',
+};
+
+// The page's own failures carry their code on the error they throw.
+export class PageFailure extends Error {
+  constructor(code) {
+    super(code);
+    this.code = code;
+  }
+}
+
+// {code, tool, kindMessage}: the failure's code (the engine's for the
+// tool's failures), the tool's message if it printed one, and what it
+// printed before it.
+export function failureOf(error) {
+  const text = String(error?.message ?? error);
+  if (typeof error?.code === 'string' && t(explanationKey(error.code))) {
+    return { code: error.code, tool: error instanceof PageFailure ? null : text, kindMessage: error.kindMessage ?? null };
+  }
+  if (BROWSER_ERRORS[error?.name]) return { code: BROWSER_ERRORS[error.name], tool: null };
+  if (/memory/i.test(text)) return { code: 'out-of-memory', tool: null };
+  if (/larger than 4 GiB/.test(text)) return { code: 'zip-too-large', tool: null };
+  return { code: 'unexpected', tool: null };
+}
+
+function explanationKey(code) {
+  return `fail:${code}`;
+}
+
+// explain(code, error) may give a closer sentence for the tool's failures
+// (what was recognised of the archive).
+export function messageHtml(error, explain = null) {
   if (error?.name === 'MidiError') return pageMessage(t(MIDI_WORDS[error.code] ?? 'midiDamaged'), t('midiExplain'));
   if (error?.name === 'BankError') return pageMessage(error.pageText ?? t('bankFailed'), t('bankExplain'));
-  const text = String(error?.message ?? error);
-  const tools = typeof error?.code === 'string';
-  const known = tools ? EXPLANATIONS[error.code] : error?.name === 'NotReadableError' ? 'explainUnreadable' : undefined;
-  // The tool's own messages are Japanese; the browser's are in its own language.
-  const language = tools ? ' lang="ja"' : '';
-  return `<div class="message" role="alert"><span class="tool-text"${language}>${escapeHtml(text)}</span>
-    <p>${escapeHtml(t(known ?? 'explainOther'))}</p></div>`;
+  const { code, tool, kindMessage } = failureOf(error);
+  const sentence = explain?.(code) ?? t(explanationKey(code));
+  let html = `<div class="message" role="alert" data-code="${code}">`;
+  // The tool's own messages are Japanese, shown as it prints them.
+  if (kindMessage) html += `<span class="kind-text" lang="ja">${escapeHtml(kindMessage)}</span>`;
+  if (tool) html += `<span class="tool-text" lang="ja">${escapeHtml(tool)}</span>`;
+  html += `<p>${escapeHtml(sentence)}</p>`;
+  if (code === 'unexpected') {
+    html += `<details><summary>${escapeHtml(t('failureDetails'))}</summary><code lang="en">${escapeHtml(error?.message ?? error)}</code></details>`;
+  }
+  return `${html}</div>`;
 }

@@ -1,21 +1,27 @@
 // One panel per open archive: its facts, its save buttons, the progress of
 // a save, its status line and its table, or the message it failed with.
 import { $, escapeHtml } from './dom.js';
+import { kindOfName } from './diagnosis.js';
 import { number } from './format.js';
 import { messageHtml } from './message.js';
 import { isPlayingFrom, stopPlaying } from './player.js';
-import { syncSelection, tableHtml } from './table.js';
+import { focusCursor, mountTable, tableHtml } from './table.js';
 import { t } from './words.js';
 
 const archivesEl = $('archives');
 const canPickFolder = typeof window.showDirectoryPicker === 'function';
 
-// One item per archive panel: {id, file, handle, archive, error, selected, job, status}.
+// One item per archive panel: {id, file, handle, archive, error, selected,
+// job, status}, and its table's filter, sort, view (the entries shown, in
+// order), cursor and anchor (where a range selection starts).
 export const panels = [];
 let nextId = 1;
 
 export function addPanel(file, handle) {
-  const item = { id: nextId++, file, handle, archive: null, error: null, selected: new Set(), job: null, status: null };
+  const item = {
+    id: nextId++, file, handle, archive: null, error: null, selected: new Set(), job: null, status: null,
+    filter: '', sort: { key: 'index', dir: 1 }, view: null, cursor: 0, anchor: null,
+  };
   item.el = document.createElement('section');
   item.el.className = 'archive';
   item.el.setAttribute('aria-labelledby', `archive-${item.id}-title`);
@@ -31,28 +37,65 @@ export function closePanel(item) {
   item.archive?.close?.();
   panels.splice(panels.indexOf(item), 1);
   item.el.remove();
+  $('everything').hidden = !panels.some((p) => p.archive);
   $('file-input').focus();
 }
 
 export function renderPanel(item) {
   const id = `archive-${item.id}`;
   const name = escapeHtml(item.file.name);
-  let html = `<div class="archive-head"><h2 id="${id}-title">${name}</h2>
+  let html = `<div class="archive-head"><h2 id="${id}-title" tabindex="-1">${name}</h2>
     <button type="button" class="quiet" data-action="close" aria-label="${escapeHtml(t('closeLabel', item.file.name))}">${escapeHtml(t('close'))}</button></div>`;
   if (item.error) {
-    html += messageHtml(item.error);
+    html += failedFactsHtml(item) + messageHtml(item.error, (code) => (code === 'unknown-kind' && item.diagnosis
+      ? t(`fail:${item.diagnosis.code}`, ...item.diagnosis.args) : null));
   } else if (!item.archive) {
     html += `<p class="status">${escapeHtml(t('opening'))}</p>`;
   } else {
     html += factsHtml(item) + actionsHtml(item) + jobHtml(item) + statusHtml(item) + tableHtml(item);
   }
+  const focus = focusOf(item);
   item.el.innerHTML = html;
-  if (item.archive) syncSelection(item);
+  if (item.archive) mountTable(item);
+  restoreFocus(item, focus);
+}
+
+// Where the focus was inside the panel, told by what outlives a redraw.
+function focusOf(item) {
+  const el = document.activeElement;
+  if (!el || !item.el.contains(el) || el === item.el) return null;
+  return {
+    action: el.dataset.action ?? null, select: el.dataset.select ?? null, sort: el.dataset.sort ?? null,
+    filter: el.matches('[data-filter]'), onRow: el.matches('tbody tr'), row: el.closest('tr')?.dataset.index ?? null, id: el.id || null,
+  };
+}
+
+// The same control after a redraw; a control that is gone (Cancel at the end
+// of a save) hands the focus to the one that started what it ended.
+export function restoreFocus(item, focus) {
+  if (!focus) return;
+  if (focus.onRow) return focusCursor(item, false);
+  const row = focus.row === null ? '' : `tr[data-index="${focus.row}"] `;
+  const selector = focus.id ? `#${CSS.escape(focus.id)}` : focus.select !== null ? `${row}[data-select="${focus.select}"]`
+    : focus.filter ? '[data-filter]' : focus.sort ? `[data-sort="${focus.sort}"]` : focus.action ? `${row}[data-action="${focus.action}"]` : null;
+  let el = selector ? item.el.querySelector(selector) : null;
+  if ((!el || el.disabled) && focus.action === 'cancel' && item.lastAction) el = item.el.querySelector(`.actions [data-action="${item.lastAction}"]`);
+  if (!el || el.disabled) el = item.el.querySelector('.actions button:not(:disabled)') ?? item.el.querySelector('[data-action="close"]');
+  el?.focus({ preventScroll: true });
+}
+
+// What was recognised of an archive the tool refused: its kind by name, its size.
+function failedFactsHtml(item) {
+  const kind = kindOfName(item.file.name);
+  return `<dl class="facts">${kind ? fact('kind', kind) : ''}${fact('size', `${number(item.file.size)} B`)}</dl>`;
+}
+
+function fact(label, value) {
+  return `<div><dt>${escapeHtml(t(label))}</dt><dd>${escapeHtml(value)}</dd></div>`;
 }
 
 function factsHtml(item) {
   const a = item.archive;
-  const fact = (label, value) => `<div><dt>${escapeHtml(t(label))}</dt><dd>${escapeHtml(value)}</dd></div>`;
   return `<dl class="facts">${fact('kind', a.kind.toUpperCase())}${
     a.kind === 'wlk' ? fact('layout', a.layout ? t(a.layout) : t('none')) : ''}${
     fact('entries', number(a.count))}${fact('size', `${number(item.file.size)} B`)}</dl>`;

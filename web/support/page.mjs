@@ -26,6 +26,8 @@ export async function openPage(browser, { language = 'en-US', before = null, vie
     Object.defineProperty(navigator, 'language', { get: () => lang });
     Object.defineProperty(navigator, 'languages', { get: () => [lang] });
   }, language);
+  // ZIPs go to the downloads, where the tests collect them, unless `before` gives a save picker of its own.
+  await page.evaluateOnNewDocument(() => { window.showSaveFilePicker = undefined; });
   if (before) await page.evaluateOnNewDocument(before);
   const downloads = scratch('downloads');
   const session = await page.createCDPSession();

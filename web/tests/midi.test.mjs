@@ -9,7 +9,7 @@ import { unzipSync } from 'fflate';
 import { LOOP_SONG, PLAIN_SONG, SONG_FACTS, songArchive } from './midi-cases.mjs';
 import { launchBrowser, serveModule } from '../support/browser.mjs';
 import { squareWaveBank } from '../support/soundfont.mjs';
-import { note, program, smf, track } from '../support/midi.mjs';
+import { controller, note, program, smf, track } from '../support/midi.mjs';
 
 let chromium;
 let server;
@@ -135,6 +135,14 @@ describe('MIDI entries', () => {
     assert.deepEqual(Object.keys(members), ['SONG001.wav', 'SONG000.wav']);
     assert.equal(sha(members['SONG000.wav']), sha(await render(0)));
     assert.equal(sha(members['SONG001.wav']), sha(await render(1)));
+    // All: the entries that play; a damaged one asked for by name fails the ZIP.
+    const [names, refused] = await inPage(async (wmd, a) => {
+      const zip = await a.renderAll();
+      const failed = await a.renderAll({ indexes: [0, 2] }).then(() => 'accepted', (e) => `${e.name} ${e.code}`);
+      return [await window.base64(zip), failed];
+    });
+    assert.deepEqual(Object.keys(unzipSync(new Uint8Array(Buffer.from(names, 'base64')))), ['SONG000.wav', 'SONG001.wav']);
+    assert.equal(refused, 'MidiError not-midi');
   });
 
   test('damaged entries are refused with a MidiError of their own, play as well as render', async () => {
@@ -150,11 +158,38 @@ describe('MIDI entries', () => {
     assert.deepEqual(got, ['true not-midi', 'true not-midi', 'true cut-short', 'true cut-short', 'true empty', 'true empty']);
   });
 
+  test('entries that claim far more than the archive holds open without being read whole', async () => {
+    const { mlk } = await import('../support/archives.mjs');
+    // Both reach nearly 4 GiB past the end; one starts with a MIDI header.
+    const head = mlk([{ start: 0, length: 0xfffffff0 }, { start: 100, length: 0xfffffff0 }]).bytes;
+    const bytes = new Uint8Array(200);
+    bytes.set(head);
+    bytes.set([0x4d, 0x54, 0x68, 0x64], 100);
+    const got = await inPage(async (wmd, a) => [
+      a.entries.map((e) => e.midi),
+      await a.render(1).then(() => 'accepted', (e) => `${e.name} ${e.code}`),
+    ], [], { name: 'CLAIMS.MLK', bytes });
+    assert.deepEqual(got, [[{ error: 'not-midi' }, { error: 'too-large' }], 'MidiError too-large']);
+  });
+
   test('bad options are refused before any work', async () => {
     const got = await inPage(async (wmd, a) => Promise.all([
       a.render(0, { sampleRate: 1000 }), a.render(0, { loops: -1 }), a.render(99),
     ].map((p) => p.then(() => 'accepted', (e) => e.name))));
     assert.deepEqual(got, ['RangeError', 'RangeError', 'RangeError']);
+  });
+
+  test('a WAVE file that would pass 4 GiB is refused before any work', async () => {
+    // One note, then an hour of rest ended by a controller event: played
+    // twice at 192 kHz that is 5.5 GB of samples.
+    const { mlk } = await import('../support/archives.mjs');
+    const hour = smf([track([program(0, 0, 0), ...note(0, 480, 0, 60), controller(7200 * 480, 0, 7, 100)])]);
+    const got = await inPage(async (wmd, a) => [
+      await a.render(0, { sampleRate: 192000, loops: 1 }).then(() => 'accepted', (e) => `${e.name} ${e.message}`),
+      a.entries[0].midi.duration,
+    ], [], { name: 'HOUR.MLK', bytes: mlk([{ data: hour }]).bytes });
+    assert.match(got[0], /^RangeError .*4 GiB/);
+    assert.equal(got[1], 3600);
   });
 });
 

@@ -299,7 +299,7 @@ describe('the module', () => {
       window.sharedZip = await a.extractAll({ onProgress: (p) => reports.push({ ...p }) });
       const names = a.entries.map((e) => e.name);
       a.close();
-      return { names, size: window.sharedZip.size, last: reports.at(-1), reports: reports.length };
+      return { names, size: window.sharedZip.size, last: reports.at(-1), reports };
     }, SHARED);
     const zip = await blobBytes(page, 'window.sharedZip');
     await page.evaluate(() => { delete window.sharedZip; });
@@ -315,7 +315,12 @@ describe('the module', () => {
     assert.deepEqual(r.members, expected);
     const totalBytes = expected.reduce((sum, m) => sum + m.size, 0);
     assert.deepEqual(r.last, { done: 6, total: 6, bytes: totalBytes, totalBytes });
-    assert.equal(r.reports, 7, 'one report ahead of the first file, then one a file');
+    // One report ahead of the first file, one a file, and more inside
+    // entries as their bytes are read; bytes never go back.
+    assert.deepEqual(r.reports[0], { done: 0, total: 6, bytes: 0, totalBytes });
+    assert.deepEqual([...new Set(r.reports.map((p) => p.done))], [0, 1, 2, 3, 4, 5, 6], 'each file once');
+    assert.ok(r.reports.length > 7, `reports inside entries: ${r.reports.length}`);
+    assert.ok(r.reports.every((p, i) => i === 0 || p.bytes >= r.reports[i - 1].bytes), 'bytes only grow');
   });
 
   test('a ZIP past 4 GiB is refused before anything is written', async () => {

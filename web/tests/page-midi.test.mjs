@@ -96,12 +96,14 @@ test('Play starts a MIDI entry, its position advances; pause holds it, seek move
   await openSongs(page);
   await press(page, rowButton(1, 'play'));
   await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'the MIDI controls');
-  assert.equal(await page.$eval('#now-playing', (el) => el.textContent), 'Playing SONG001.mid');
+  assert.equal(await page.$eval('#now-playing', (el) => el.textContent), 'Playing SONG001.mid from SONG.MLK', 'the player names the entry and its archive');
   assert.match(await page.$eval('#midi-time', (el) => el.textContent), / \/ 0:09$/);
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), 'the position to reach 0:01');
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:02'), 'the position to reach 0:02');
 
   await press(page, '#midi-toggle');
+  // The audio clock stops a moment after the press.
+  await new Promise((r) => setTimeout(r, 300));
   const held = await position(page);
   await new Promise((r) => setTimeout(r, 1200));
   assert.equal(await position(page), held, 'paused, the position stays');
@@ -114,6 +116,16 @@ test('Play starts a MIDI entry, its position advances; pause holds it, seek move
   assert.equal(await position(page), 6, 'seeking to 70 % of 9.6 s');
   await press(page, '#midi-toggle');
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:07'), 'the position to go on from the seek');
+
+  // Seeks in quick succession while it plays: the last one wins and plays on.
+  for (const [value, pause] of [['500', 40], ['300', 120], ['150', 0]]) {
+    await page.$eval('#midi-seek', (el, v) => {
+      el.value = v;
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    }, value);
+    await new Promise((r) => setTimeout(r, pause));
+  }
+  await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:03'), 'the position to go on from the last seek');
 
   await press(page, '#player-close');
   assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true);
@@ -212,6 +224,23 @@ test("the user's bank is shown, used, kept across a reload, and the built-in one
   await page.reload({ waitUntil: 'load' });
   await waitFor(page, () => /built in/.test(document.querySelector('#bank-name').textContent), 'the built-in bank after the reload');
   await finish(session, { reloads: 2 });
+});
+
+test('taking another bank stops what plays, with no message, and the next Play uses it', async () => {
+  const bankFile = path.join(dir, 'square.sf2');
+  fs.writeFileSync(bankFile, squareWaveBank({ name: 'Square Test', programs: [0, 48, 73] }));
+  const session = await openPage(browser);
+  const { page } = session;
+  await openSongs(page);
+  await press(page, rowButton(1, 'play'));
+  await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), 'the entry to play');
+  await (await page.$('#bank-input')).uploadFile(bankFile);
+  await waitFor(page, () => document.querySelector('#bank-status').textContent === 'Now using Square Test.', 'the bank to be taken');
+  assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true, 'the player closed');
+  assert.equal(await page.$('section.archive .status .message'), null, 'no message');
+  await press(page, rowButton(1, 'play'));
+  await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), 'the entry to play with the new bank');
+  await finish(session);
 });
 
 test('a file that is no bank is refused, says so, and the built-in bank stays', async () => {

@@ -66,6 +66,9 @@ function assertSameFiles(actual, expected, what) {
   }
 }
 
+// How the page names each WLK layout.
+const LAYOUT_WORDS = { plain: 'plain (no header)', signed: 'with a WLK header', extended: 'with a long WLK header' };
+
 const baseOf = (name) => name.slice(0, name.lastIndexOf('.'));
 
 test('archives of every layout, chosen and dropped, show their tables and save as the console tool writes', async () => {
@@ -84,7 +87,7 @@ test('archives of every layout, chosen and dropped, show their tables and save a
     const shown = await readPanel(panel);
     assert.equal(shown.message, null, `${c.name}: no message`);
     assert.equal(shown.facts.Kind, c.kind.toUpperCase(), `${c.name}: kind`);
-    assert.equal(shown.facts['WLK layout'], c.kind === 'wlk' ? c.layout : undefined, `${c.name}: layout`);
+    assert.equal(shown.facts['WLK directory'], c.kind === 'wlk' ? LAYOUT_WORDS[c.layout] : undefined, `${c.name}: layout`);
     assert.equal(shown.facts.Entries, String(c.rows.length), `${c.name}: count`);
     assert.equal(shown.rows.length, c.rows.length, `${c.name}: rows`);
     c.rows.forEach(([name, bits, channels, rate], i) => {
@@ -96,15 +99,16 @@ test('archives of every layout, chosen and dropped, show their tables and save a
       assert.equal(row.length, c.records[i].length, `${what}: length`);
       assert.equal(row.start, c.records[i].start, `${what}: start`);
       assert.equal(row.selectable, name !== null, `${what}: selectable`);
-      // WAVE entries and every MIDI entry (one that can't be played says why).
-      assert.equal(row.playable, name !== null && (rate !== undefined || c.kind === 'mlk'), `${what}: playable`);
+      // WAVE entries with sound, and every MIDI entry (one that can't be played says why).
+      const sound = name !== null && ((rate !== undefined && c.records[i].length > 0) || c.kind === 'mlk');
+      assert.equal(row.playable, sound, `${what}: playable`);
       if (rate === undefined) {
         assert.equal(row.cells[3], 'MIDI', `${what}: format`);
       } else {
         const layout = channels === 1 ? 'mono' : 'stereo';
         assert.equal(row.cells[3], `${bits}-bit ${layout} ${rate.toLocaleString('en-US')} Hz`, `${what}: format`);
         const seconds = c.records[i].length / (rate * channels * bits / 8);
-        assert.equal(row.cells[5], name === null ? '—' : `${seconds.toFixed(2)} s`, `${what}: duration`);
+        assert.equal(row.cells[5], sound ? `${seconds.toFixed(2)} s` : '—', `${what}: duration`);
       }
     });
   }
@@ -361,8 +365,8 @@ test('a failure is explained by its code, in the page\'s language', async () => 
   const unknown = { name: 'NOTES.TXT', bytes: pattern(64, 40) };
   // [browser language, start of the explanation of an unknown kind, of a file that can no longer be read]
   const table = [
-    ['en-US', 'The kind of archive could not be told', 'The browser can no longer read the file'],
-    ['ja-JP', 'アーカイブの形式が判断できないか', 'ファイルを開いた後に変更・移動・削除されたため'],
+    ['en-US', 'The kind of archive is told by the third letter', 'The archive was changed on disk after it was opened'],
+    ['ja-JP', 'アーカイブの種類は名前の最後から 3 文字目で決まり', 'アーカイブが開いた後にディスク上で変更された'],
   ];
   for (const [language, unknownKind, unreadable] of table) {
     // Its entry lies beyond what opening it reads.
@@ -387,27 +391,27 @@ test('a failure is explained by its code, in the page\'s language', async () => 
     await page.waitForFunction((name) => [...document.querySelectorAll('section.archive')]
       .find((p) => p.querySelector('h2').textContent === name)?.querySelector('.status .message'), { timeout: 20000 }, changing.name);
     const failed = await panel.$eval('.status .message', (el) => ({
-      explanation: el.querySelector('p').textContent, lang: el.querySelector('.tool-text').lang,
+      explanation: el.querySelector('p').textContent, raw: el.querySelector('.tool-text')?.textContent ?? null,
     }));
     assert.ok(failed.explanation.startsWith(unreadable), `${language}: "${failed.explanation}"`);
-    assert.equal(failed.lang, '', `${language}: the browser's message is not the tool's`);
+    assert.equal(failed.raw, null, `${language}: the browser's own message is not shown as the tool's`);
     await finish(session);
   }
 });
 
 test('the page speaks the browser\'s language and switches on request', async () => {
-  // [browser language, page language, chooser label, switch label]
+  // [browser language, page language, chooser label, switch label (both names, whatever the language)]
   const table = [
-    ['ja-JP', 'ja', 'アーカイブを選ぶ…', 'English'],
-    ['ja', 'ja', 'アーカイブを選ぶ…', 'English'],
-    ['en-GB', 'en', 'Choose archives…', '日本語'],
-    ['de-DE', 'en', 'Choose archives…', '日本語'],
+    ['ja-JP', 'ja', 'アーカイブを選ぶ…', 'English / 日本語'],
+    ['ja', 'ja', 'アーカイブを選ぶ…', 'English / 日本語'],
+    ['en-GB', 'en', 'Choose archives…', 'English / 日本語'],
+    ['de-DE', 'en', 'Choose archives…', 'English / 日本語'],
   ];
   for (const [language, pageLanguage, chooser, other] of table) {
     const session = await openPage(browser, { language });
     const { page } = session;
     const words = () => page.evaluate(() => [document.documentElement.lang,
-      document.querySelector('label[for="file-input"]').textContent, document.getElementById('language').textContent]);
+      document.querySelector('label[for="file-input"]').textContent, [...document.querySelectorAll('#language [lang]')].map((s) => s.textContent).join(' / ')]);
     assert.deepEqual(await words(), [pageLanguage, chooser, other], language);
     await page.click('#language');
     const [switched] = await words();
@@ -452,9 +456,22 @@ test('an archive of 999 entries lists every one', async () => {
   const { page } = session;
   await choose(page, writeArchives(archiveDir, [many]));
   const [panel] = await panels(page, 1);
-  const shown = await readPanel(panel);
-  assert.equal(shown.rows.length, 999);
-  assert.deepEqual([0, 9, 10, 99, 100, 998].map((i) => shown.rows[i].cells[2]),
+  // Only the rows in view are drawn: the test scrolls through the table as a user does.
+  const names = await panel.evaluate(async (p) => {
+    const wrap = p.querySelector('.table-wrap');
+    const seen = {};
+    for (let top = 0; ; top += wrap.clientHeight / 2) {
+      wrap.scrollTop = top;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      for (const tr of p.querySelectorAll('tbody tr')) seen[tr.dataset.index] = tr.children[2].textContent;
+      if (wrap.scrollTop + wrap.clientHeight >= wrap.scrollHeight) break;
+    }
+    return { seen, rowcount: p.querySelector('table').getAttribute('aria-rowcount'), drawn: p.querySelectorAll('tbody tr').length };
+  });
+  assert.equal(Object.keys(names.seen).length, 999, 'every entry has a row');
+  assert.equal(names.rowcount, '1000', 'the grid tells its 999 rows and the header');
+  assert.ok(names.drawn < 999, `only rows in view are drawn: ${names.drawn}`);
+  assert.deepEqual([0, 9, 10, 99, 100, 998].map((i) => names.seen[i]),
     ['TABLE000.wav', 'TABLE009.wav', 'TABLE010.wav', 'TABLE099.wav', 'TABLE100.wav', 'TABLE998.wav']);
   await finish(session);
 });

@@ -1,25 +1,37 @@
-// Takes a picture of the page with an archive open, for the README.
+// Takes a picture of the page with an archive open, for the README: a WLK
+// archive with a WAVE entry playing, or (--kind mlk) an MLK archive with a
+// MIDI entry playing.
 //
-//   node web/tools/page-screenshot.mjs [--width 1100] [--height 760] [--scheme light|dark] [--lang en-US] [--out docs/browser.png]
+//   node web/tools/page-screenshot.mjs [--width 1100] [--height 760, 1000 for mlk] [--scheme light|dark] [--lang en-US] [--kind wlk|mlk] [--out docs/browser.png]
 import fs from 'node:fs';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
-import { plainWlk } from '../support/archives.mjs';
+import { mlk, plainWlk } from '../support/archives.mjs';
+import { generalMidiSong } from '../support/midi.mjs';
 import { launchBrowser } from '../support/browser.mjs';
 import { openPage, scratch, writeArchives, panels } from '../support/page.mjs';
 
 const { values } = parseArgs({ options: {
   width: { type: 'string', default: '1100' },
-  height: { type: 'string', default: '760' },
+  height: { type: 'string' },
   scheme: { type: 'string', default: 'light' },
   lang: { type: 'string', default: 'en-US' },
-  out: { type: 'string', default: 'docs/browser.png' },
+  kind: { type: 'string', default: 'wlk' },
+  out: { type: 'string' },
 } });
+const music = values.kind === 'mlk';
+// The MIDI picture holds the sound bank above the panel and its table.
+const height = Number(values.height ?? (music ? 1000 : 760));
+const out = values.out ?? (music ? 'docs/browser-midi.png' : 'docs/browser.png');
 
-// A made-up archive of tones and silences in the three WLK sample formats.
+// A made-up archive of tones and silences in the three WLK sample formats;
+// each tone swells and fades, so that its waveform has a shape.
 function tone(length, period, seed) {
   const out = new Uint8Array(length);
-  for (let i = 0; i < length; i++) out[i] = 128 + Math.round(90 * Math.sin((2 * Math.PI * i) / period)) + ((i * seed) & 3);
+  for (let i = 0; i < length; i++) {
+    const swell = Math.sin((Math.PI * i) / length) * (0.6 + 0.4 * Math.cos((6 * Math.PI * i) / length));
+    out[i] = 128 + Math.round(110 * swell * Math.sin((2 * Math.PI * i) / period)) + ((i * seed) & 3);
+  }
   return out;
 }
 const archive = {
@@ -35,23 +47,47 @@ const archive = {
   ]).bytes,
 };
 
+// Made-up game music: the busy General MIDI piece at several lengths.
+const songs = {
+  name: 'MUSIC.MLK',
+  bytes: mlk([95, 142, 61, 180, 33].map((seconds) => ({ data: generalMidiSong(seconds) }))).bytes,
+};
+
 const dir = scratch('screenshot');
 const { browser, close } = await launchBrowser();
 try {
-  const session = await openPage(browser, { language: values.lang, viewport: { width: Number(values.width), height: Number(values.height) } });
+  const session = await openPage(browser, { language: values.lang, viewport: { width: Number(values.width), height } });
   const { page } = session;
   await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: values.scheme }]);
-  await (await page.$('#file-input')).uploadFile(...writeArchives(dir, [archive]));
+  await (await page.$('#file-input')).uploadFile(...writeArchives(dir, [music ? songs : archive]));
   const [panel] = await panels(page, 1);
   await (await panel.$('input[data-select="1"]')).click();
-  await (await panel.$('input[data-select="4"]')).click();
-  await (await panel.$('tr[data-index="1"] [data-action="play"]')).click();
-  await page.waitForFunction(() => document.getElementById('player').readyState >= 1);
-  await page.evaluate(() => document.activeElement.blur());
-  fs.mkdirSync(path.dirname(path.resolve(values.out)), { recursive: true });
-  await page.screenshot({ path: values.out });
+  await (await panel.$(`input[data-select="${music ? 3 : 4}"]`)).click();
+  if (music) {
+    await panel.$eval('tr[data-index="1"] [data-action="play"]', (el) => el.click());
+    await page.waitForFunction(() => document.getElementById('midi-time').textContent.startsWith('0:03'), { timeout: 20000 });
+  } else {
+    // A table sorted by length, an entry playing with its waveform, paused part way.
+    await (await panel.$('[data-sort="length"]')).click();
+    await (await panel.$('tr[data-index="5"] [data-action="play"]')).click();
+    await page.waitForFunction(() => document.getElementById('player').readyState >= 1);
+    await page.evaluate(() => {
+      const player = document.getElementById('player');
+      player.pause();
+      player.currentTime = player.duration * 0.4;
+    });
+  }
+  // The MIDI picture shows the sound bank above the panel; the other, the panel's table.
+  await page.evaluate((top) => {
+    document.activeElement.blur();
+    if (top) document.getElementById('bank').scrollIntoView({ block: 'start' });
+    else document.querySelector('section.archive').scrollIntoView({ block: 'start' });
+  }, music);
+  await new Promise((r) => setTimeout(r, 300));
+  fs.mkdirSync(path.dirname(path.resolve(out)), { recursive: true });
+  await page.screenshot({ path: out });
   await session.finish();
-  console.log(`wrote ${values.out}`);
+  console.log(`wrote ${out}`);
 } finally {
   await close();
   fs.rmSync(dir, { recursive: true, force: true });

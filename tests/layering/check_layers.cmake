@@ -1,0 +1,72 @@
+# Fails when a file of the core includes a layer above its own, or when a
+# file outside src/platform/ includes an OS header.
+#   cmake -DSOURCE_DIR=<dir holding src/> -P check_layers.cmake
+# Layers from the bottom: text < archive < output < run; the platform's
+# interfaces are used by all, and the platform uses text alone besides
+# itself. src/main.cc stands above them all. An OS header is any header in
+# angle brackets whose name ends in ".h" (C++'s own headers have none).
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")
+endif()
+
+set(rank_text 0)
+set(rank_archive 1)
+set(rank_output 2)
+set(rank_run 3)
+
+# May a file of layer `from` include one of layer `to`?
+function(allowed from to out)
+  if(from STREQUAL "main" OR to STREQUAL from OR to STREQUAL "text")
+    set(${out} TRUE PARENT_SCOPE)
+  elseif(from STREQUAL "platform")
+    set(${out} FALSE PARENT_SCOPE)
+  elseif(to STREQUAL "platform")
+    set(${out} TRUE PARENT_SCOPE)
+  elseif(DEFINED rank_${to} AND rank_${to} LESS rank_${from})
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cc)
+if(NOT files)
+  message(FATAL_ERROR "check_layers: no sources under ${SOURCE_DIR}/src")
+endif()
+set(faults "")
+foreach(file IN LISTS files)
+  if(file MATCHES "/")
+    string(REGEX REPLACE "/.*" "" layer "${file}")
+  else()
+    set(layer main)
+  endif()
+  if(NOT layer MATCHES "^(main|platform)$" AND NOT DEFINED rank_${layer})
+    list(APPEND faults "src/${file}: in no layer")
+  endif()
+  file(STRINGS ${SOURCE_DIR}/src/${file} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "<([^>]+\\.h)>")
+      if(NOT layer STREQUAL "platform")
+        list(APPEND faults "src/${file}: OS header <${CMAKE_MATCH_1}>")
+      endif()
+    elseif(line MATCHES "\"([^\"]+)\"")
+      set(target "${CMAKE_MATCH_1}")
+      if(target MATCHES "/")
+        string(REGEX REPLACE "/.*" "" to "${target}")
+      else()
+        set(to ${layer})  # beside the file itself
+      endif()
+      allowed(${layer} ${to} ok)
+      if(NOT ok)
+        list(APPEND faults "src/${file} (${layer}) includes \"${target}\" (${to})")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "check_layers: the layers are crossed:\n  ${text}")
+endif()
+list(LENGTH files count)
+message(STATUS "check_layers: ${count} files keep to their layers")

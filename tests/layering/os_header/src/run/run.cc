@@ -1,0 +1,4 @@
+// The run calling the system itself.
+#include <unistd.h>
+
+#include <string>

@@ -1,0 +1,4 @@
+// A reader that reaches up into the output layer.
+#pragma once
+
+#include "output/entries.h"

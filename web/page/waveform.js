@@ -1,0 +1,67 @@
+// A picture of the sound that plays: the WAVE entry's samples as a band of
+// their lowest and highest values per column (silence is a flat line,
+// clipping touches the edges, a loop repeats its shape), with the position.
+
+const HEADER_BYTES = 44;
+let picture = null;  // the drawn samples, kept to put the position over
+
+function sampleReader(view, bits) {
+  // 8-bit samples are unsigned around 128; 16-bit ones signed.
+  return bits === 8 ? (at) => (view.getUint8(at) - 128) / 128 : (at) => view.getInt16(at, true) / 32768;
+}
+
+// Draws bytes (the whole WAVE file) onto canvas; format is the entry's
+// WAVE format (bitsPerSample, channels).
+export function drawWaveform(canvas, bytes, format) {
+  const width = canvas.clientWidth || canvas.width;
+  const height = canvas.clientHeight || canvas.height;
+  const scale = window.devicePixelRatio || 1;
+  canvas.width = Math.round(width * scale);
+  canvas.height = Math.round(height * scale);
+  const off = new OffscreenCanvas(canvas.width, canvas.height);
+  const g = off.getContext('2d');
+  const style = getComputedStyle(canvas);
+  g.fillStyle = style.getPropertyValue('--wave').trim() || '#0b5cad';
+  const step = (format.bitsPerSample / 8) * format.channels;
+  const frames = Math.floor((bytes.byteLength - HEADER_BYTES) / step);
+  const view = new DataView(bytes, HEADER_BYTES);
+  const read = sampleReader(view, format.bitsPerSample);
+  const columns = canvas.width;
+  const mid = canvas.height / 2;
+  for (let x = 0; x < columns && frames > 0; x++) {
+    const from = Math.floor((x * frames) / columns);
+    const to = Math.max(from + 1, Math.floor(((x + 1) * frames) / columns));
+    // Long entries: at most 64 frames looked at per column keeps it quick.
+    const stride = Math.max(1, Math.floor((to - from) / 64));
+    let low = 1;
+    let high = -1;
+    for (let f = from; f < to; f += stride) {
+      for (let c = 0; c < format.channels; c++) {
+        const v = read(f * step + c * (format.bitsPerSample / 8));
+        if (v < low) low = v;
+        if (v > high) high = v;
+      }
+    }
+    const top = mid - high * mid;
+    g.fillRect(x, top, 1, Math.max(1, (high - low) * mid));
+  }
+  picture = { canvas, image: off.transferToImageBitmap(), colour: style.getPropertyValue('--wave-position').trim() || '#c00' };
+  drawPosition(0);
+}
+
+// The position, 0 to 1, as a line over the picture.
+export function drawPosition(fraction) {
+  if (!picture) return;
+  const { canvas, image, colour } = picture;
+  const g = canvas.getContext('2d');
+  g.clearRect(0, 0, canvas.width, canvas.height);
+  g.drawImage(image, 0, 0);
+  const x = Math.round(Math.min(1, Math.max(0, fraction)) * (canvas.width - 1));
+  g.fillStyle = colour;
+  g.fillRect(x, 0, Math.max(2, window.devicePixelRatio || 1), canvas.height);
+}
+
+export function clearWaveform() {
+  if (picture) picture.canvas.getContext('2d').clearRect(0, 0, picture.canvas.width, picture.canvas.height);
+  picture = null;
+}

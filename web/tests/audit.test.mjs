@@ -1,0 +1,62 @@
+// The page audited with axe-core against the WCAG 2.1 A and AA rules, with
+// archives open (one refused, one playing), in both languages, light and
+// dark, at a desktop's width and at a phone's.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import { layoutCases } from './page-archives.mjs';
+import { pattern } from '../support/archives.mjs';
+import { launchBrowser } from '../support/browser.mjs';
+import { openPage, writeArchives, panels, scratch, pagePath } from '../support/page.mjs';
+
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const RULES = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+
+let browser;
+let closeBrowser;
+let archiveDir;
+
+before(async () => {
+  assert.ok(fs.existsSync(pagePath), `${pagePath} is missing: build it first`);
+  ({ browser, close: closeBrowser } = await launchBrowser());
+  archiveDir = scratch('audit');
+});
+
+after(async () => {
+  await closeBrowser?.();
+  if (archiveDir) fs.rmSync(archiveDir, { recursive: true, force: true });
+});
+
+// [browser language, colour scheme, width, height]
+const table = [];
+for (const language of ['en-US', 'ja-JP']) {
+  for (const scheme of ['light', 'dark']) {
+    for (const [width, height] of [[1280, 900], [375, 740]]) table.push([language, scheme, width, height]);
+  }
+}
+
+for (const [language, scheme, width, height] of table) {
+  test(`no WCAG 2.1 AA violation: ${language}, ${scheme}, ${width} px`, async () => {
+    const cases = [...layoutCases().slice(0, 2), ...layoutCases().filter((c) => ['SOUNDS.DAT', 'SONG.MLK'].includes(c.name)),
+      { name: 'NOTES.TXT', bytes: pattern(64, 1) }];
+    const session = await openPage(browser, { language, viewport: { width, height } });
+    const { page } = session;
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    await (await page.$('#file-input')).uploadFile(...writeArchives(archiveDir, cases));
+    const [first] = await panels(page, cases.length);
+    // Something plays, a filter narrows a table, a row is selected, and the cursor is on a row.
+    const play = await first.$('tr[data-index="0"] [data-action="play"]');
+    await play.evaluate((b) => b.click());
+    await page.waitForFunction(() => !document.getElementById('player-bar').hidden, { timeout: 10000 });
+    await (await first.$('[data-filter]')).type('wav');
+    await (await first.$('tr[data-index="1"] [data-select]')).evaluate((b) => b.click());
+    await (await first.$('tr[data-index="1"]')).focus();
+    await page.evaluate(axeSource);
+    const result = await page.evaluate((tags) => window.axe.run(document, { runOnly: { type: 'tag', values: tags } }), RULES);
+    const violations = result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')} — ${v.nodes[0]?.failureSummary?.split('\n').slice(0, 2).join(' ')}`);
+    assert.deepEqual(violations, [], 'axe-core violations');
+    assert.ok(result.passes.length > 10, `axe-core ran its rules: ${result.passes.length} passed`);
+    await session.finish();
+  });
+}

@@ -1,0 +1,398 @@
+// The page's faults as a new user meets them, from file:// in headless
+// chromium: an archive changed or removed after it was opened, the texts of
+// failures in both languages, entries with nothing to hear, where the focus
+// goes, Japanese archive names, progress inside large entries, and many
+// archives open at once.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { unzipSync } from 'fflate';
+import { layoutCases } from './page-archives.mjs';
+import { dat, pattern, plainWlk } from '../support/archives.mjs';
+import { launchBrowser, serveModule } from '../support/browser.mjs';
+import { openPage, writeArchives, dropFiles, panels, readPanel, scratch, pagePath } from '../support/page.mjs';
+import { toolFiles, toolPath } from '../support/tool.mjs';
+
+const consoleOutput = (name, bytes) => toolFiles({ name, bytes });
+
+const MiB = 2 ** 20;
+let browser;
+let closeBrowser;
+let archiveDir;
+
+before(async () => {
+  for (const file of [pagePath, toolPath]) assert.ok(fs.existsSync(file), `${file} is missing: build it first`);
+  ({ browser, close: closeBrowser } = await launchBrowser());
+  archiveDir = scratch('faults');
+});
+
+after(async () => {
+  await closeBrowser?.();
+  if (archiveDir) fs.rmSync(archiveDir, { recursive: true, force: true });
+});
+
+async function finish(session) {
+  await new Promise((r) => setTimeout(r, 100));
+  assert.deepEqual(session.errors.map(String), [], 'errors in the page');
+  assert.deepEqual(session.requests, [], 'requests after load');
+  await session.finish();
+}
+
+// Each archive in a directory of its own, so that a test may change it on disk.
+function onDisk(c) {
+  const dir = fs.mkdtempSync(path.join(archiveDir, 'a-'));
+  return writeArchives(dir, [c])[0];
+}
+
+async function choose(page, files) {
+  await (await page.$('#file-input')).uploadFile(...files);
+}
+
+// The control inside panel as the keyboard reaches it: focused, then Enter.
+async function pressKey(panel, selector) {
+  const control = await panel.$(selector);
+  assert.ok(control, `${selector} is there`);
+  await control.evaluate((el) => { el.scrollIntoView({ block: 'center' }); el.focus(); });
+  await control.press('Enter');
+}
+
+async function click(panel, selector) {
+  const control = await panel.$(selector);
+  assert.ok(control, `${selector} is there`);
+  await control.evaluate((el) => el.scrollIntoView({ block: 'center' }));
+  await control.click();
+}
+
+// The panel's status line once it says something.
+async function statusOf(page, panel, timeout = 20000) {
+  await page.waitForFunction((p) => p.querySelector('.status')?.textContent.trim(), { timeout }, panel);
+  return panel.$eval('.status', (s) => s.textContent.trim());
+}
+
+const activeAction = (page) => page.evaluate(() => {
+  const el = document.activeElement;
+  return { action: el?.dataset?.action ?? null, tag: el?.tagName, row: el?.closest?.('tr')?.dataset.index ?? null };
+});
+
+// Texts that only a browser or a program writes: no user should read them.
+const RAW = /NotFoundError|NotReadableError|could not be found at the time|Something unexpected|unexpected went wrong|RangeError|Aborted\(|予期しない/;
+// Japanese text: kana or kanji.
+const JAPANESE = /[\u3040-\u30ff\u4e00-\u9fff]/;
+
+// --- 1 and 2: the archive changed or went away after it was opened ------
+
+const CHANGES = {
+  removed: (file) => fs.rmSync(file),
+  grown: (file) => fs.appendFileSync(file, Buffer.alloc(100, 1)),
+};
+
+for (const [change, apply] of Object.entries(CHANGES)) {
+  test(`fault 1: an archive ${change} after opening: neither Save nor Play reports success`, async () => {
+    const c = layoutCases()[0];
+    const session = await openPage(browser);
+    const { page } = session;
+    const file = onDisk(c);
+    await choose(page, [file]);
+    const [panel] = await panels(page, 1);
+    apply(file);
+
+    await click(panel, 'tr[data-index="0"] [data-action="save"]');
+    const saved = await statusOf(page, panel);
+    assert.doesNotMatch(saved, /^Saved/, `save: "${saved}"`);
+    assert.match(saved, /changed|moved|removed|gone/i, `save explains what happened: "${saved}"`);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.deepEqual([...session.downloads.keys()], [], 'no download was started');
+
+    await panel.evaluate((p) => { p.querySelector('.status').textContent = ''; });
+    await click(panel, 'tr[data-index="1"] [data-action="play"]');
+    const played = await statusOf(page, panel);
+    assert.match(played, /changed|moved|removed|gone/i, `play explains what happened: "${played}"`);
+    const bar = await page.evaluate(() => ({ hidden: document.getElementById('player-bar').hidden, text: document.getElementById('now-playing').textContent }));
+    assert.ok(bar.hidden && !/Playing/.test(bar.text), `the player does not claim to play: ${JSON.stringify(bar)}`);
+    await finish(session);
+  });
+}
+
+// [page language, browser language]
+for (const [lang, language] of [['en', 'en-US'], ['ja', 'ja-JP']]) {
+  test(`fault 2: a ZIP of a removed archive fails in words of the page (${lang}), not the browser's`, async () => {
+    const c = layoutCases()[0];
+    const session = await openPage(browser, { language });
+    const { page } = session;
+    const file = onDisk(c);
+    await choose(page, [file]);
+    const [panel] = await panels(page, 1);
+    fs.rmSync(file);
+    for (const action of ['zip-all', 'tr[data-index="0"] [data-action="save"]']) {
+      await panel.evaluate((p) => { p.querySelector('.status').textContent = ''; });
+      await click(panel, action.startsWith('tr') ? action : `[data-action="${action}"]`);
+      const text = await statusOf(page, panel);
+      assert.doesNotMatch(text, RAW, `${action}: "${text}"`);
+      if (lang === 'ja') {
+        assert.match(text, JAPANESE, `${action}: Japanese: "${text}"`);
+        assert.doesNotMatch(text.replaceAll(c.name, ''), /[A-Za-z]{4,}/, `${action}: no English: "${text}"`);
+      }
+    }
+    await finish(session);
+  });
+}
+
+// --- 3: the 4 GiB refusal ------------------------------------------------
+
+for (const [lang, language] of [['en', 'en-US'], ['ja', 'ja-JP']]) {
+  test(`fault 3: the 4 GiB ZIP refusal reads as a sentence of the page (${lang})`, async () => {
+    // Two entries that claim nearly 4 GiB each, far past the archive's end.
+    const claims = { name: 'CLAIMS.DAT', bytes: dat([{ start: 100, length: 0xfffffff0 }, { start: 0, length: 0xfffffff0 }]).bytes };
+    const session = await openPage(browser, { language });
+    const { page } = session;
+    await choose(page, [onDisk(claims)]);
+    const [panel] = await panels(page, 1);
+    await click(panel, '[data-action="zip-all"]');
+    const text = await statusOf(page, panel);
+    assert.doesNotMatch(text, RAW, text);
+    assert.doesNotMatch(text, /details follow|詳細は次/, `no details announced below: "${text}"`);
+    assert.match(text, /4 GiB/, text);
+    if (lang === 'ja') {
+      assert.match(text, JAPANESE, text);
+      assert.doesNotMatch(text, /[A-Za-z]{4,}/, `no English: "${text}"`);
+    } else {
+      assert.match(text, /^[A-Z]/, `starts as a sentence: "${text}"`);
+    }
+    await finish(session);
+  });
+}
+
+// --- 4: entries with nothing to hear ----------------------------------------
+
+test('fault 4: Play is offered only where there is something to hear, with the reason elsewhere', async () => {
+  const silent = {
+    name: 'RATE.WLK',
+    bytes: plainWlk([{ type: 0x0000, hz: 0, data: pattern(500, 1) }, { type: 0x0000, hz: 11025, data: pattern(400, 2) }]).bytes,
+  };
+  const sounds = layoutCases().find((c) => c.name === 'SOUNDS.DAT');
+  const session = await openPage(browser);
+  const { page } = session;
+  await choose(page, [onDisk(silent), onDisk(sounds)]);
+  await panels(page, 2);
+  const rows = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll('section.archive')].map((p) => [
+    p.querySelector('h2').textContent,
+    [...p.querySelectorAll('tbody tr')].map((tr) => {
+      const actions = tr.lastElementChild;
+      const buttons = [...actions.querySelectorAll('button')].map((b) => b.textContent).join('');
+      return {
+        duration: tr.children[5].textContent.trim(),
+        play: Boolean(tr.querySelector('[data-action="play"]')),
+        reason: actions.textContent.replace(buttons, '').trim(),
+      };
+    }),
+  ])));
+  // [archive, entry, duration shown, playable]
+  const table = [
+    ['RATE.WLK', 0, '—', false],
+    ['RATE.WLK', 1, `${(400 / 11025).toFixed(2)} s`, true],
+    ['SOUNDS.DAT', 0, `${(4410 / 22050).toFixed(2)} s`, true],
+    ['SOUNDS.DAT', 1, '—', false],
+  ];
+  for (const [name, index, duration, playable] of table) {
+    const row = rows[name][index];
+    assert.equal(row.duration, duration, `${name} ${index}: duration`);
+    assert.equal(row.play, playable, `${name} ${index}: Play offered`);
+    if (!playable) assert.match(row.reason, /\w{3}/, `${name} ${index}: says why there is no Play`);
+  }
+  await finish(session);
+});
+
+// --- 5: focus ----------------------------------------------------------------
+
+// Entries that run past the archive's end are written out as 0xFF bytes: a
+// tiny archive makes a long save.
+function slowArchive(name, count) {
+  return { name, bytes: dat(Array.from({ length: count }, (_, i) => ({ start: 0x10000000 + i, length: MiB }))).bytes };
+}
+
+test('fault 5: focus stays with the control the user was on after Stop, Cancel and a finished save', async () => {
+  const c = layoutCases()[0];
+  const session = await openPage(browser);
+  const { page } = session;
+  await choose(page, [onDisk(c), onDisk(slowArchive('LONG.DAT', 400))]);
+  const [panel, long] = await panels(page, 2);
+
+  // Stop: back to the Play button that started it.
+  await pressKey(panel, 'tr[data-index="0"] [data-action="play"]');
+  await page.waitForFunction(() => !document.getElementById('player-bar').hidden, { timeout: 10000 });
+  await page.focus('#player-close');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('player-bar').hidden, { timeout: 10000 });
+  assert.deepEqual(await activeAction(page), { action: 'play', tag: 'BUTTON', row: '0' }, 'after Stop');
+
+  // A save that finishes: the focus is back on its button.
+  await pressKey(panel, '[data-action="zip-all"]');
+  await session.download('BGM.zip');
+  await page.waitForFunction((p) => p.querySelector('.status').textContent.includes('BGM.zip'), { timeout: 20000 }, panel);
+  assert.deepEqual(await activeAction(page), { action: 'zip-all', tag: 'BUTTON', row: null }, 'after the save');
+
+  // Cancel: the focus is back on the button that started the save.
+  await pressKey(long, '[data-action="zip-all"]');
+  await page.waitForFunction((p) => p.querySelector('.progress progress')?.value > 0, { timeout: 20000 }, long);
+  assert.equal((await activeAction(page)).action, 'cancel', 'the cancel button takes the focus while saving');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((p) => p.querySelector('.status').textContent.includes('cancelled'), { timeout: 20000 }, long);
+  const after = await activeAction(page);
+  assert.deepEqual(after, { action: 'zip-all', tag: 'BUTTON', row: null }, 'after Cancel');
+  assert.ok(await long.evaluate((p) => p.contains(document.activeElement)), 'in the panel that was saved');
+  await finish(session);
+});
+
+// --- 6: Japanese archive names -------------------------------------------
+
+// The console tool's files in name order, read by their bytes: on Linux it
+// writes the cut name as it is, half a character and all.
+function toolFilesInOrder(c) {
+  const dir = fs.mkdtempSync(path.join(archiveDir, 'tool-'));
+  fs.writeFileSync(path.join(dir, c.name), c.bytes);
+  const run = spawnSync(toolPath, [c.name], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  assert.equal(run.status, 0, `the console tool splits ${c.name}`);
+  const archive = Buffer.from(c.name);
+  return fs.readdirSync(dir, { encoding: 'buffer' }).filter((n) => !n.equals(archive)).sort(Buffer.compare)
+    .map((n) => fs.readFileSync(Buffer.concat([Buffer.from(`${dir}/`), n])));
+}
+
+test('fault 6: a Japanese archive name cut in the middle of a character loses the half character', async () => {
+  const entries = [{ type: 0x0000, hz: 11025, data: pattern(300, 3) }, { type: 0x8000, hz: 22050, data: pattern(200, 4) }];
+  const c = { name: 'サウンド.WLK', bytes: plainWlk(entries).bytes };
+  const tool = toolFilesInOrder(c);
+  const session = await openPage(browser);
+  const { page } = session;
+  await dropFiles(page, 'main', [c]);
+  const [panel] = await panels(page, 1);
+  const shown = await readPanel(panel);
+  assert.deepEqual(shown.rows.map((r) => r.cells[2]), ['サ000.wav', 'サ001.wav'], 'names in the table');
+
+  await click(panel, '[data-action="zip-all"]');
+  const zip = unzipSync(new Uint8Array(await session.download('サウンド.zip')));
+  assert.deepEqual(Object.keys(zip), ['サ000.wav', 'サ001.wav'], 'names in the ZIP');
+  Object.values(zip).forEach((data, i) => assert.ok(Buffer.compare(Buffer.from(data), tool[i]) === 0, `member ${i}: the tool's bytes`));
+
+  await click(panel, 'tr[data-index="1"] [data-action="save"]');
+  assert.ok(Buffer.compare(await session.download('サ001.wav'), tool[1]) === 0, 'the download: its name and the tool\'s bytes');
+  await finish(session);
+});
+
+// --- 7: progress inside large entries, and "Saved" when the file is whole --
+
+// The page's save picker, replaced by one that takes the file's bytes at the
+// counts them, and notes when the file was closed, as a slow disk late.
+const slowSavePicker = () => {
+  window.savedFile = { name: null, bytes: 0, closedAt: null };
+  window.showSaveFilePicker = async ({ suggestedName } = {}) => {
+    window.savedFile.name = suggestedName;
+    return {
+      name: suggestedName,
+      createWritable: async () => new WritableStream({
+        write(chunk) {
+          window.savedFile.bytes += chunk.byteLength ?? chunk.size ?? chunk.length;
+        },
+        async close() {
+          await new Promise((r) => setTimeout(r, 300));
+          window.savedFile.closedAt = performance.now();
+        },
+      }),
+    };
+  };
+};
+
+test('fault 7: a ZIP of four 512 MiB entries shows progress inside each, and "Saved" once it is whole', async () => {
+  const huge = { name: 'HUGE.DAT', bytes: dat(Array.from({ length: 4 }, (_, i) => ({ start: 0x40000000 + i, length: 512 * MiB }))).bytes };
+  const session = await openPage(browser, { before: slowSavePicker });
+  const { page } = session;
+  await choose(page, [onDisk(huge)]);
+  const [panel] = await panels(page, 1);
+  await page.evaluate(() => {
+    window.seen = { values: [], savedAt: null, fileCountWhileMoving: [] };
+    const poll = setInterval(() => {
+      const bar = document.querySelector('.progress progress');
+      if (bar) window.seen.values.push([bar.value, document.querySelector('.progress-text').textContent]);
+      const status = document.querySelector('.status')?.textContent ?? '';
+      if (status.startsWith('Saved') && window.seen.savedAt === null) {
+        window.seen.savedAt = performance.now();
+        clearInterval(poll);
+      }
+    }, 5);
+  });
+  await click(panel, '[data-action="zip-all"]');
+  await page.waitForFunction(() => window.seen.savedAt !== null, { timeout: 120000 });
+  const { seen, saved } = await page.evaluate(() => ({ seen: window.seen, saved: window.savedFile }));
+  // Before any file is whole, the bar has already moved.
+  const inside = seen.values.filter(([value, text]) => value > 0 && value < 0.25 && /: 0 of 4/.test(text));
+  assert.ok(inside.length > 0, `progress inside the first entries: ${JSON.stringify(seen.values.filter(([v]) => v > 0).slice(0, 5))}`);
+  assert.equal(saved.name, 'HUGE.zip', 'the ZIP went to the file the user chose');
+  const size = 22 + 4 * (44 + 512 * MiB + 30 + 16 + 46 + 2 * 'HUGE000.wav'.length);
+  assert.equal(saved.bytes, size, 'every byte of the ZIP was written');
+  assert.ok(saved.closedAt !== null && saved.closedAt <= seen.savedAt, `"Saved" after the file was closed (${saved.closedAt} / ${seen.savedAt})`);
+  await finish(session);
+});
+
+// --- 8: many archives at once ---------------------------------------------
+
+function smallArchive(i) {
+  return { name: `S${String(i).padStart(4, '0')}.WLK`, bytes: plainWlk([{ type: 0x0000, hz: 11025, data: pattern(64, i) }]).bytes };
+}
+
+test('fault 8: 200 archives chosen at once all open, and the page runs no more workers than cores', async () => {
+  const many = Array.from({ length: 200 }, (_, i) => smallArchive(i));
+  const dir = fs.mkdtempSync(path.join(archiveDir, 'many-'));
+  const session = await openPage(browser);
+  const { page } = session;
+  await choose(page, writeArchives(dir, many));
+  await page.waitForFunction(() => [...document.querySelectorAll('section.archive')].filter((p) => p.querySelector('table, .message')).length === 200,
+    { timeout: 60000 });
+  const failed = await page.$$eval('section.archive .message', (m) => m.map((x) => x.textContent.slice(0, 200)));
+  assert.deepEqual(failed.slice(0, 3), [], 'no panel failed');
+  const cores = await page.evaluate(() => navigator.hardwareConcurrency);
+  assert.ok(page.workers().length <= cores, `${page.workers().length} workers on ${cores} cores`);
+  // The last one still plays and saves.
+  const last = await page.$('section.archive:last-of-type');
+  await click(last, 'tr[data-index="0"] [data-action="save"]');
+  const expected = consoleOutput(many[199].name, many[199].bytes);
+  const [name, bytes] = [...expected][0];
+  assert.ok(Buffer.compare(await session.download(name), bytes) === 0, `${name}: the tool's bytes`);
+  await finish(session);
+});
+
+test('fault 8: through the module, 1,000 archives stay open at once without close()', async (t) => {
+  const server = await serveModule();
+  t.after(server.close);
+  const context = await browser.createBrowserContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.title === 'ready');
+  const one = smallArchive(7);
+  const result = await page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
+    const open = [];
+    const failures = [];
+    for (let i = 0; i < 1000; i++) {
+      try {
+        open.push(await window.wmd.openArchive(new File([bytes], `S${String(i).padStart(4, '0')}.WLK`)));
+      } catch (error) {
+        failures.push(String(error).slice(0, 200));
+        if (failures.length > 2) break;
+      }
+    }
+    const first = await window.base64(await open[0].extract(0));
+    const last = await window.base64(await open.at(-1).extract(0));
+    return { open: open.length, failures, first, last, cores: navigator.hardwareConcurrency };
+  }, Buffer.from(one.bytes).toString('base64'));
+  assert.deepEqual(result.failures, [], 'no archive failed to open');
+  assert.equal(result.open, 1000);
+  const [, expected] = [...consoleOutput(one.name, one.bytes)][0];
+  assert.ok(Buffer.compare(Buffer.from(result.first, 'base64'), expected) === 0, 'the first archive still extracts');
+  assert.ok(Buffer.compare(Buffer.from(result.last, 'base64'), expected) === 0, 'the last archive extracts');
+  assert.ok(page.workers().length <= result.cores, `${page.workers().length} workers on ${result.cores} cores`);
+  assert.deepEqual(errors, []);
+});
