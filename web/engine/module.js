@@ -265,8 +265,11 @@ class Archive {
 }
 
 // Opens file (a File, or a Blob with a name) as the tool opens its argument:
-// its name decides the kind. Rejects with the tool's own message.
-export async function openArchive(file) {
+// its name decides the kind. Rejects with the tool's own message. An MLK
+// archive's MIDI facts are in its entries when it resolves, unless
+// midiFacts is 'later': then it resolves with the directory alone and
+// archive.midiFacts resolves once they are in.
+export async function openArchive(file, { midiFacts = 'now' } = {}) {
   if (!(file instanceof Blob) || typeof file.name !== 'string') {
     throw new TypeError('openArchive needs a File');
   }
@@ -277,11 +280,17 @@ export async function openArchive(file) {
     const info = await channel.call.open({ file });
     archive = new Archive(file, info);
     channel.archive = sources.get(archive).id;
-    // MIDI entries' facts, read by the worker that has the archive open.
-    if (info.kind === 'mlk') midi.addMidiFacts(archive, await channel.call.midi());
-  } finally {
+  } catch (error) {
     giveBack(channel);
+    throw error;
   }
+  // MIDI entries' facts, read by the worker that has the archive open.
+  const facts = archive.kind === 'mlk' ? channel.call.midi() : Promise.resolve(null);
+  archive.midiFacts = facts.then((found) => {
+    if (found) midi.addMidiFacts(archive, found);
+  }).finally(() => giveBack(channel));
+  if (midiFacts !== 'later') await archive.midiFacts;
+  else archive.midiFacts.catch(() => {});
   return archive;
 }
 

@@ -88,6 +88,25 @@ describe('MIDI entries', () => {
     });
   });
 
+  test("opened with midiFacts 'later', the entries get the same facts once archive.midiFacts resolves", async () => {
+    const { bytes, name } = songArchive();
+    const [early, late, now] = await page.evaluate(async (b64, name) => {
+      const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const a = await window.wmd.openArchive(new File([data], name), { midiFacts: 'later' });
+      const early = a.entries.map((e) => e.midi ?? null);
+      await a.midiFacts;
+      const late = a.entries.map((e) => e.midi);
+      const b = await window.wmd.openArchive(new File([data], name));
+      const now = b.entries.map((e) => e.midi);
+      a.close();
+      b.close();
+      return [early, late, now];
+    }, Buffer.from(bytes).toString('base64'), name);
+    assert.deepEqual(early, Array(SONG_FACTS.length).fill(null));
+    assert.deepEqual(late, now);
+    assert.equal(late[0].tracks, LOOP_SONG.tracks);
+  });
+
   test('render gives a 44.1 kHz 16-bit stereo WAVE as long as the music, with sound in it', async () => {
     for (const [index, want] of [[0, LOOP_SONG], [1, PLAIN_SONG]]) {
       const wave = readWave(await render(index));

@@ -39,9 +39,11 @@ async function finish(session, { reloads = 0 } = {}) {
   await session.finish();
 }
 
+// The panel once its MIDI facts are in (the grid busy no more).
 async function openSongs(page) {
   await (await page.$('#file-input')).uploadFile(archivePath);
   const [panel] = await panels(page, 1);
+  await waitFor(page, () => !document.querySelector('section.archive table[aria-busy]'), 'the MIDI facts');
   return panel;
 }
 
@@ -87,6 +89,69 @@ test('the table shows each MIDI entry with its track count and its duration by t
     ['MIDI', '—'], ['MIDI', '—'], ['MIDI', '—'],
   ]);
   assert.ok(shown.rows.every((r) => r.playable));
+  await finish(session);
+});
+
+// Run in the page first: the engine's worker gets the request for the MIDI
+// facts only when the test calls releaseFacts().
+function holdFacts() {
+  const post = Worker.prototype.postMessage;
+  const held = [];
+  Worker.prototype.postMessage = function (data, ...rest) {
+    if (data?.op === 'midi') held.push(() => post.call(this, data, ...rest));
+    else post.call(this, data, ...rest);
+  };
+  window.factsAsked = () => held.length;
+  window.releaseFacts = () => held.splice(0).forEach((send) => send());
+}
+
+test('the table is drawn before the MIDI facts, which fill its rows as they come without moving focus or scroll', async () => {
+  const session = await openPage(browser, { before: holdFacts });
+  const { page } = session;
+  await (await page.$('#file-input')).uploadFile(archivePath);
+  const [panel] = await panels(page, 1);
+  await waitFor(page, () => window.factsAsked() === 1, 'the request for the facts');
+  const early = await readPanel(panel);
+  assert.deepEqual(early.rows.map((r) => [r.cells[3], r.cells[5]]), Array(5).fill(['MIDI', '—']));
+  assert.ok(early.rows.every((r) => r.playable));
+  assert.equal(await page.$eval('section.archive table', (el) => el.getAttribute('aria-busy')), 'true');
+  // The user is on the second row, the table scrolled by a little.
+  await page.$eval('section.archive tr[data-index="0"]', (el) => el.focus());
+  await page.keyboard.press('ArrowDown');
+  const before = await page.evaluate(() => {
+    const wrap = document.querySelector('section.archive .table-wrap');
+    wrap.scrollTop = 5;
+    window.focusedRow = document.activeElement;
+    return { row: document.activeElement.dataset.index, scroll: wrap.scrollTop, top: document.activeElement.getBoundingClientRect().top };
+  });
+  assert.equal(before.row, '1');
+  await page.evaluate(() => window.releaseFacts());
+  await waitFor(page, () => !document.querySelector('section.archive table[aria-busy]'), 'the MIDI facts');
+  const late = await readPanel(panel);
+  assert.deepEqual(late.rows.map((r) => [r.cells[3], r.cells[5]]).slice(0, 2), [
+    ['MIDI, 3 tracks', `${LOOP_SONG.duration.toFixed(2)} s`],
+    ['MIDI, 1 track', `${PLAIN_SONG.duration.toFixed(2)} s`],
+  ]);
+  const after = await page.evaluate(() => ({
+    same: document.activeElement === window.focusedRow,
+    scroll: document.querySelector('section.archive .table-wrap').scrollTop,
+    top: window.focusedRow.getBoundingClientRect().top,
+  }));
+  assert.deepEqual(after, { same: true, scroll: before.scroll, top: before.top });
+  await finish(session);
+});
+
+test('"Save all as WAVE" pressed before the MIDI facts are in waits for them and saves every entry that plays', async () => {
+  const session = await openPage(browser, { before: holdFacts });
+  const { page } = session;
+  await (await page.$('#file-input')).uploadFile(archivePath);
+  await panels(page, 1);
+  await waitFor(page, () => window.factsAsked() === 1, 'the request for the facts');
+  await press(page, 'section.archive [data-action="wave-all"]');
+  await new Promise((r) => setTimeout(r, 200));
+  await page.evaluate(() => window.releaseFacts());
+  const zip = unzipSync(new Uint8Array(await session.download('SONG.zip', 60000)));
+  assert.deepEqual(Object.keys(zip), ['SONG000.wav', 'SONG001.wav']);
   await finish(session);
 });
 
