@@ -9,13 +9,13 @@ import WORKER_SOURCE from 'wmdsplit:worker-source';
 // bank in use.
 import * as midi from '../midi/index.js';
 import { OPERATIONS } from './operations.js';
-import { Pool } from './pool.js';
+import { pool, WORKER_LIMIT } from './workers.js';
 
 export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
 
 // A save reads its entries in several workers at once, which the browser
-// serves faster than one; no more of them than the machine has cores.
-const SAVE_WORKERS = Math.max(1, Math.min(8, globalThis.navigator?.hardwareConcurrency ?? 1));
+// serves faster than one; no more of them than the pool holds.
+const SAVE_WORKERS = WORKER_LIMIT;
 // A worker that finishes its run of entries early takes the next one.
 const BATCH_BYTES = 16 << 20;
 
@@ -26,9 +26,9 @@ function startWorker() {
   return new Worker(workerUrl);
 }
 
-// Every archive's requests run on these: no more workers than cores, and an
-// archive holds none while idle.
-const pool = new Pool(() => new Channel(), SAVE_WORKERS);
+// Every archive's requests run on the pool's engine workers, and an archive
+// holds none while idle.
+pool.define('engine', () => new Channel());
 let nextArchive = 1;
 // What a worker of the pool needs to open an archive again: its File, and
 // an id that tells it from the others.
