@@ -320,3 +320,43 @@ test('a file that is no bank is refused, says so, and the built-in bank stays', 
     await finish(session);
   }
 });
+
+test('a remembered bank that fails on first use after a reload says so, gives way to the built-in bank, and the page plays on', async () => {
+  const cases = [
+    ['en-US', 'Your own sound bank could not be read, so the built-in bank is used again.'],
+    ['ja-JP', '自分のサウンドバンクが読み込めなかったので、内蔵のサウンドバンクに戻しました。'],
+  ];
+  for (const [language, words] of cases) {
+    const session = await openPage(browser, { language });
+    const { page } = session;
+    // A bank kept on an earlier visit that has since become unreadable as a bank.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('wmdsplit', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('sound-bank');
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const db = request.result;
+        const transaction = db.transaction('sound-bank', 'readwrite');
+        const blob = new Blob(['RIFF\x10\x00\x00\x00sfbkLIST no bank any more']);
+        transaction.objectStore('sound-bank').put({ blob, name: 'Gone Bank', fileName: 'gone.sf2' }, 'bank');
+        transaction.oncomplete = () => { db.close(); resolve(); };
+        transaction.onerror = () => reject(transaction.error);
+      };
+    }));
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, () => document.querySelector('#bank-name').textContent.includes('Gone Bank'), `the remembered bank in use (${language})`);
+    await openSongs(page);
+    await press(page, rowButton(1, 'play'));
+    await waitFor(page, (w) => document.querySelector('#bank-status').textContent.includes(w), `the bank's failure told (${language})`, 15000, words);
+    assert.match(await page.$eval('#bank-name', (el) => el.textContent), /^FluidR3Mono GM \(smaller\)/, 'the built-in bank in use again');
+    assert.equal(await page.$eval('#bank-back', (el) => el.hidden), true);
+    assert.equal(await page.$eval('section.archive .status .message .tool-text', (el) => el.textContent), words, 'the panel says why nothing played');
+    // The page goes on: the next Play plays with the built-in bank.
+    await press(page, rowButton(1, 'play'));
+    await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), `the entry to play with the built-in bank (${language})`);
+    // And the broken bank is forgotten: the next visit starts with the built-in one.
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, () => /FluidR3Mono/.test(document.querySelector('#bank-name').textContent), `the built-in bank after a reload (${language})`);
+    await finish(session, { reloads: 2 });
+  }
+});
