@@ -48,6 +48,14 @@ set(WMDSPLIT_WIN32_SOURCES
   src/platform/platform-win32.cc
 )
 
+set(WMDSPLIT_DOS_SOURCES
+  src/platform/console-dos.cc
+  src/platform/files-dos.cc
+  src/platform/int21-dos.cc
+  src/platform/interrupt-dos.cc
+  src/platform/platform-dos.cc
+)
+
 # list names the list; the result, in out, has absolute paths.
 function(wmdsplit_source_paths out list)
   list(TRANSFORM ${list} PREPEND "${PROJECT_SOURCE_DIR}/" OUTPUT_VARIABLE paths)

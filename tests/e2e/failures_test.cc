@@ -72,6 +72,8 @@ class CannotOpen : public ToolTest,
 
 TEST_P(CannotOpen, FileNotFound) {
   const auto& c = GetParam();
+  if (dos_tool() && !c.typed && c.path.size() > 100)
+    GTEST_SKIP() << "a DOS command line holds at most 126 bytes";
   Tree before = snapshot(root());
   std::string path = c.absolute       ? tool_path(root() / c.path)
                      : c.path.empty() ? std::string()
@@ -142,6 +144,8 @@ class LongPath : public ToolTest, public ::testing::WithParamInterface<LongPathC
 // Argument mode writes beside the archive, interactive mode where it runs.
 TEST_P(LongPath, IsSplit) {
   const LongPathCase& c = GetParam();
+  if (dos_tool() && !c.typed)
+    GTEST_SKIP() << "a DOS command line holds at most 126 bytes";
   const std::string rel = path_of_300_bytes("LONGPATH.WLK");
   ASSERT_EQ(rel.size(), 300u);
   Archive a = make_wlk(entries(3));
@@ -150,6 +154,11 @@ TEST_P(LongPath, IsSplit) {
   const std::string path = tool_path(c.absolute ? root() / rel : fs::path(rel));
 
   RunResult r = c.typed ? run_typed(path + "\nLONG\n", root()) : run_args({path}, root());
+  if (dos_tool()) {
+    // The DOS edition takes 99 bytes at most, as the tool always did there.
+    expect_outcome(r, banner() + path_prompt() + text::not_found(), 255, before);
+    return;
+  }
   const std::string dir = c.typed ? "" : fs::path(rel).parent_path().generic_string() + "/";
   Split s = expected_split(a, Kind::wlk, c.typed ? "LONG" : "LONGP", dir);
   expect_outcome(r,
@@ -168,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(E2E, LongPath,
 
 // A path of exactly 99 bytes, the longest the DOS edition takes, fits.
 TEST_F(ToolTest, PathOf99BytesIsAccepted) {
+  if (dos_tool()) GTEST_SKIP() << "DOS names are 8.3: no file has a name of 95 bytes";
   const std::string name = std::string(95, 'N') + ".WLK";
   ASSERT_EQ(name.size(), 99u);
   Archive a = make_wlk(entries(2));
@@ -183,6 +193,7 @@ TEST_F(ToolTest, PathOf99BytesIsAccepted) {
 }
 
 TEST_F(ToolTest, TypedPathOf99BytesIsAccepted) {
+  if (dos_tool()) GTEST_SKIP() << "DOS names are 8.3: no file has a name of 91 bytes";
   const std::string name = "sub/" + std::string(91, 'T') + ".DAT";
   ASSERT_EQ(name.size(), 99u);
   Archive a = make_dat(entries(1));
@@ -325,6 +336,9 @@ class WriteFails : public ToolTest,
 TEST_P(WriteFails, IncompleteFileRemovedAndRunEnds) {
   // Windows can write into a link to a device but not delete the link.
   if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
+  if (dos_tool())
+    GTEST_SKIP() << "DOSBox buffers its writes to a link to /dev/full and drops the error at "
+                    "the close; a full disk is covered by Faults/SmallDisk";
   const auto& c = GetParam();
   if (!fs::exists("/dev/full")) CANNOT_SET_UP("no /dev/full here");
   Archive a = make_archive(c.kind, entries(c.entries, 50, c.entry_size));
@@ -362,6 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ToolTest, WriteFailsForHeaderOfEmptyDatEntry) {
   // Windows can write into a link to a device but not delete the link.
   if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
+  if (dos_tool())
+    GTEST_SKIP() << "DOSBox buffers its writes to a link to /dev/full and drops the error at "
+                    "the close; a full disk is covered by Faults/SmallDisk";
   if (!fs::exists("/dev/full")) CANNOT_SET_UP("no /dev/full here");
   std::vector<Entry> v(2);
   v[1].data = pattern(4, 9);
@@ -402,6 +419,8 @@ class OwnArchive : public ToolTest,
 
 TEST_P(OwnArchive, IsNeverOverwritten) {
   const auto& c = GetParam();
+  if (dos_tool() && (c.link != nullptr || c.hardlink != nullptr))
+    GTEST_SKIP() << "DOS file systems have no links";
   Archive a = make_archive(c.kind, entries(c.entries, 60, 20));
   put(c.archive, a.bytes);
   if (c.link != nullptr) {
@@ -454,6 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Interactive mode: the output goes to the current directory, where a link
 // to the archive (which lies elsewhere) has the first output's name.
 TEST_F(ToolTest, OwnArchiveReachedFromCurrentDirectory) {
+  if (dos_tool()) GTEST_SKIP() << "DOS file systems have no links";
   Archive a = make_wlk(entries(2, 70, 30));
   put("store/SE.WLK", a.bytes);
   fs::create_symlink("store/SE.WLK", root() / "K000.wav");

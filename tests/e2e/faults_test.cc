@@ -118,6 +118,9 @@ class DevFull : public ThreeEntryFault {};
 // delete the link.
 TEST_P(DevFull, TheFileThatDidNotFitIsRemovedAndTheRunFails) {
   if (windows_tool()) GTEST_SKIP() << "a link to /dev/full means nothing to Windows";
+  if (dos_tool())
+    GTEST_SKIP() << "DOSBox buffers its writes to a link to /dev/full and drops the error at "
+                    "the close; a full disk is covered by Faults/SmallDisk";
   if (access("/dev/full", W_OK) != 0) CANNOT_SET_UP("no writable /dev/full");
   plant(7);
   fs::create_symlink("/dev/full", root() / "d" / split_.names[GetParam().index]);
@@ -153,6 +156,7 @@ class CloseFails : public ThreeEntryFault {};
 
 TEST_P(CloseFails, AFailedCloseIsAWriteFailure) {
   if (windows_tool()) GTEST_SKIP() << "the Windows tool under wine closes no POSIX descriptor";
+  if (dos_tool()) GTEST_SKIP() << "the DOS tool in DOSBox closes no POSIX descriptor";
   plant(5);
 
   setenv("LD_PRELOAD", WMDSPLIT_CLOSE_SHIM, 1);

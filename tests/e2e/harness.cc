@@ -213,12 +213,32 @@ RunResult run_tool(const std::vector<std::string>& args,
 }
 
 bool windows_tool() { return env_is("WMDSPLIT_PATHS", "windows"); }
+bool dos_tool() { return env_is("WMDSPLIT_PATHS", "dos"); }
+
+bool is_8_3(const std::string& name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return !name.empty() && name.size() <= 8;
+  return dot >= 1 && dot <= 8 && name.size() - dot - 1 <= 3 &&
+         name.find('.', dot + 1) == std::string::npos;
+}
+
+namespace {
+// The test's directory, drive C: of a DOS tool.
+constexpr const char* kDosRoot = "WMDSPLIT_DOS_ROOT";
+}  // namespace
 
 std::string tool_path(const fs::path& p) {
   std::string s = p.string();
-  if (!env_is("WMDSPLIT_PATHS", "windows")) return s;
+  if (dos_tool() && p.is_absolute()) {
+    const char* root = std::getenv(kDosRoot);
+    const std::string rel = root != nullptr ? p.lexically_relative(root).string() : "";
+    if (!rel.empty() && rel.rfind("..", 0) != 0) s = "C:/" + (rel == "." ? "" : rel);
+  } else if (!windows_tool() && !dos_tool()) {
+    return s;
+  } else if (p.is_absolute()) {
+    s = "Z:" + s;
+  }
   std::replace(s.begin(), s.end(), '/', '\\');
-  if (p.is_absolute()) s = "Z:" + s;
   return s;
 }
 
@@ -598,7 +618,17 @@ void write_file(const fs::path& p, const std::string& bytes) {
   if (!f) throw std::runtime_error("cannot write fixture " + p.string());
 }
 
-std::string read_file(const fs::path& p) {
+fs::path as_stored(const fs::path& p) {
+  if (!dos_tool() || fs::exists(p) || !fs::is_directory(p.parent_path())) return p;
+  std::string upper = p.filename().string();
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return p.parent_path() / upper;
+}
+
+std::string read_file(const fs::path& given) {
+  const fs::path p = as_stored(given);
   std::ifstream f(p, std::ios::binary);
   if (!f) throw std::runtime_error("cannot read " + p.string());
   return std::string(std::istreambuf_iterator<char>(f), {});
@@ -626,9 +656,26 @@ Tree snapshot(const fs::path& root) {
   return t;
 }
 
+namespace {
+Tree upper_case_names(const Tree& t) {
+  Tree u;
+  for (const auto& [path, node] : t) {
+    std::string name = path;
+    for (char& c : name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    u[name] = node;
+  }
+  return u;
+}
+}  // namespace
+
 ::testing::AssertionResult same_tree(const char* expected_expr,
                                      const char* actual_expr,
-                                     const Tree& expected, const Tree& actual) {
+                                     const Tree& expected_given,
+                                     const Tree& actual_given) {
+  const Tree expected = dos_tool() ? upper_case_names(expected_given) : expected_given;
+  const Tree actual = dos_tool() ? upper_case_names(actual_given) : actual_given;
   if (expected == actual) return ::testing::AssertionSuccess();
   static const char* kinds[] = {"file", "directory", "symlink", "other"};
   auto f = ::testing::AssertionFailure();
@@ -665,6 +712,8 @@ void ToolTest::SetUp() {
     throw std::runtime_error("mkdtemp failed");
   }
   root_ = fs::canonical(tmpl);
+  // A DOS tool sees this directory as drive C:.
+  if (dos_tool()) setenv(kDosRoot, root_.c_str(), 1);
 }
 
 void ToolTest::TearDown() {

@@ -70,11 +70,20 @@ RunResult run_tool(const std::vector<std::string>& args,
 // Converts a path for the command line or the console of the tool under
 // test: unchanged on POSIX; with WMDSPLIT_PATHS=windows an absolute path
 // becomes Z: plus the path with '/' turned into '\', a relative one only has
-// its separators turned.
+// its separators turned. With WMDSPLIT_PATHS=dos the test's directory is
+// drive C: (tests/dos/run-in-dosbox mounts it so), and an absolute path
+// below it becomes C: plus the rest with its separators turned.
 std::string tool_path(const fs::path& p);
 
 // True when the tool under test is the Windows build (WMDSPLIT_PATHS=windows).
 bool windows_tool();
+// True when it is the DOS build, run in DOSBox (WMDSPLIT_PATHS=dos). DOS
+// stores the names it creates in upper case, so file names in trees are
+// then compared without regard to case.
+bool dos_tool();
+// Whether name is a DOS name: at most eight bytes, then at most a dot and
+// three more.
+bool is_8_3(const std::string& name);
 
 // Expected console text: `utf8` (Japanese written as UTF-8 in the test
 // source) converted to Shift JIS (CP932) by iconv, and every "\n" turned into
@@ -203,7 +212,12 @@ std::string counters_upto(unsigned n);
 // File system
 
 void write_file(const fs::path& p, const std::string& bytes);
+// Reads p, or the upper-case name DOS gave it when the tool under test is the
+// DOS build and only that one exists.
 std::string read_file(const fs::path& p);
+// p as the tool under test stored it: under its upper-case name when the DOS
+// build made it and only that one exists.
+fs::path as_stored(const fs::path& p);
 
 // A node of a directory tree snapshot.
 struct Node {

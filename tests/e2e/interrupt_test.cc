@@ -65,6 +65,9 @@ std::function<bool(const std::string&)> file_grown(const fs::path& p) {
 
 TEST_P(Interrupted, InTheMiddleOfALargeEntryRemovesItsFileAndEndsBySignal) {
   const auto& c = GetParam();
+  if (dos_tool())
+    GTEST_SKIP() << "no signal or Ctrl-C reaches a headless DOSBox; Signals/DosBreak plays "
+                    "Ctrl-C in through BREAKIN.COM";
   if (no_windows_event(c.signal)) GTEST_SKIP() << kNoWindowsEvent;
   const uint32_t huge_start = 16 * kPage + kWaveHeader + c.misalignment;
   Entry small;
@@ -128,6 +131,9 @@ TEST_P(InterruptedAtPrompt, EndsBySignalAndTouchesNoFile) {
   // With no file open the Windows tool leaves Ctrl-C to the system's own
   // handling, which wine doesn't give a process without a console.
   if (windows_tool()) GTEST_SKIP() << "Ctrl-C with no file open is the system's own affair";
+  if (dos_tool())
+    GTEST_SKIP() << "no signal or Ctrl-C reaches a headless DOSBox; Signals/DosBreak plays "
+                    "Ctrl-C in through BREAKIN.COM";
   Entry e;
   e.data = pattern(300, 1);
   Archive a = make_dat({e, e});
@@ -166,6 +172,7 @@ class IgnoredSignal : public ToolTest, public ::testing::WithParamInterface<int>
 
 TEST_P(IgnoredSignal, LeavesTheRunToComplete) {
   if (windows_tool()) GTEST_SKIP() << "Windows passes on no ignored signals";
+  if (dos_tool()) GTEST_SKIP() << "no signal reaches a tool in DOSBox";
   const int sig = GetParam();
   Entry big;
   big.data = pattern(300000, 5);  // more than a pipe holds

@@ -102,6 +102,9 @@ class ArgumentModeBaseName
 
 TEST_P(ArgumentModeBaseName, NamesOutputFromTheArchiveName) {
   const auto& c = GetParam();
+  if (dos_tool() && !is_8_3(fs::path(c.path).filename().string()))
+    GTEST_SKIP() << "a name beyond 8.3 is one DOS shortens, and DOSBox shows the host's file "
+                    "by a made-up short name; DosNames covers what DOS does with such names";
   Archive a = make_archive(c.kind, some_entries(c.entries, 3));
   put(c.path, a.bytes);
   fs::create_directories(root() / "cwd");
@@ -300,6 +303,9 @@ void PrintTo(const PacedCase& c, std::ostream* os) { *os << c.name; }
 class PromptsBeforeInput : public ToolTest, public ::testing::WithParamInterface<PacedCase> {};
 
 TEST_P(PromptsBeforeInput, EachAnswerFollowsItsPrompt) {
+  if (dos_tool())
+    GTEST_SKIP() << "DOSBox takes standard input from a file, written whole before the run: "
+                    "nothing can be typed after a prompt";
   const auto& c = GetParam();
   Archive a = make_wlk(some_entries(c.entries, 4));
   put("in/SND.WLK", a.bytes);

@@ -45,6 +45,9 @@ class Option : public ToolTest, public ::testing::WithParamInterface<OptionCase>
 
 TEST_P(Option, AnswersAndEnds) {
   const OptionCase& c = GetParam();
+  if (dos_tool() && c.out == kUsageJapanese)
+    GTEST_SKIP() << "the DOS tool speaks Japanese where DOS reports Japan as its country, "
+                    "and DOSBox reports the US's, whatever the locale";
   put("SE.WLK", make_wlk({Entry{pattern(9, 1)}}).bytes);
   Tree before = snapshot(root());
   Steering steer;
@@ -121,14 +124,14 @@ TEST_F(ToolTest, ArchiveAfterDotSlashIsSplit) {
                  0, with(before, s.files));
 }
 
-// "/?" asks for the usage where the system's own commands take it; on
-// POSIX it is a path like any other, and names no file.
+// "/?" asks for the usage where the system's own commands take it (Windows
+// and DOS); on POSIX it is a path like any other, and names no file.
 TEST_F(ToolTest, SlashQuestionMark) {
   Tree before = snapshot(root());
   Steering steer;
   steer.locale = kEnglish;
   RunResult r = run_tool({"/?"}, "", root(), steer);
-  if (windows_tool())
+  if (windows_tool() || dos_tool())
     expect_outcome(r, console(kUsageEnglish), 0, before);
   else
     expect_outcome(r, text::banner() + text::not_found(), 255, before);

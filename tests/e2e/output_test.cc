@@ -38,7 +38,7 @@ TEST_P(FullTable, NumbersEveryEntryWithThreeDigits) {
   // The names at the interesting indexes, spelled out.
   for (const char* name : {"FULLS000.wav", "FULLS009.wav", "FULLS010.wav",
                            "FULLS099.wav", "FULLS100.wav", "FULLS998.wav"}) {
-    EXPECT_TRUE(fs::is_regular_file(root() / name)) << name;
+    EXPECT_TRUE(fs::is_regular_file(as_stored(root() / name))) << name;
   }
 }
 

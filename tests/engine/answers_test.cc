@@ -8,13 +8,13 @@
 #include "answers.h"
 #include "json_writer.h"
 #include "unit/fakes.h"
+#include "unit/signed_wlk.h"
 
 namespace wmd {
 namespace {
 
 using testing::MemoryArchive;
-using testing::put16;
-using testing::put32;
+using testing::signed_wlk;
 
 // "ファイル形式が判断できません。" and "wlk形式と判断されました。\n".
 constexpr char kUnknownKindBytes[] =
@@ -23,29 +23,6 @@ constexpr char kUnknownKindBytes[] =
 constexpr char kWlkKindBytes[] =
     "[119,108,107,140,96,142,174,130,198,148,187,146,102,130,179,130,234,130,220,130,181,130,"
     "189,129,66,10]";
-
-// Signed WLK of three entries: 16-bit mono, an empty 8-bit stereo one, 8-bit
-// mono.
-std::vector<uint8_t> signed_wlk() {
-  std::vector<uint8_t> b = {'W', 'L', 'K', 0, 0, 0, 0, 0};
-  put16(b, 3);
-  b.push_back(1);
-  b.push_back(0);
-  const uint16_t types[] = {0x8000, 0x4000, 0x0000};
-  const uint32_t lengths[] = {6, 0, 3};
-  const uint32_t rates[] = {22050, 11025, 8000};
-  uint32_t start = 12 + 3 * 22;
-  for (int i = 0; i < 3; ++i) {
-    put16(b, types[i]);
-    put32(b, start);
-    put32(b, lengths[i]);
-    put32(b, rates[i]);
-    b.insert(b.end(), 8, 0);
-    start += lengths[i];
-  }
-  b.insert(b.end(), 9, 0x5A);
-  return b;
-}
 
 std::string answer_for(std::vector<uint8_t> bytes, const char* name, const char* out1) {
   MemoryArchive fp(std::move(bytes));
@@ -73,8 +50,8 @@ TEST(EngineAnswers, EntriesGoWithNamesAndFormats) {
 
 TEST(EngineAnswers, MidiEntriesHaveNoWaveAndNoLayout) {
   std::vector<uint8_t> mlk = {1, 0};
-  put32(mlk, 10);
-  put32(mlk, 3);
+  put_u32le(mlk, 10);
+  put_u32le(mlk, 3);
   mlk.insert(mlk.end(), {0x4D, 0x54, 0x68});
   const std::string got = answer_for(mlk, "M.mlk", "M");
   EXPECT_EQ(got.rfind("{\"ok\":true,\"kind\":\"mlk\",\"layout\":null,\"kindMessage\":[109,", 0), 0u)

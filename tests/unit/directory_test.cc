@@ -7,8 +7,6 @@ namespace wmd {
 namespace {
 
 using testing::MemoryArchive;
-using testing::put16;
-using testing::put32;
 
 struct Read {
   bool ok;
@@ -26,16 +24,16 @@ Read read(const std::vector<uint8_t>& bytes, uint8_t wlml, Signature sig = {}) {
 // A plain WLK record, or the start of a signed one.
 void put_wlk_record(std::vector<uint8_t>& b, uint16_t type, uint32_t start, uint32_t length,
                     uint32_t hz) {
-  put16(b, type);
-  put32(b, start);
-  put32(b, length);
-  put32(b, hz);
+  put_u16le(b, type);
+  put_u32le(b, start);
+  put_u32le(b, length);
+  put_u32le(b, hz);
 }
 
 // "WLK", five bytes of anything, the count, the variant byte and one more.
 std::vector<uint8_t> signed_head(uint16_t count, uint8_t variant) {
   std::vector<uint8_t> b = {'W', 'L', 'K', 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};
-  put16(b, count);
+  put_u16le(b, count);
   b.push_back(variant);
   b.push_back(0x99);
   return b;
@@ -69,7 +67,7 @@ TEST(PlainWlk, CountRules) {
   }
   // A count of 3 stays 3 whatever offset 4 holds.
   std::vector<uint8_t> three;
-  put16(three, 3);
+  put_u16le(three, 3);
   put_wlk_record(three, 0x8000, 0x10, 5, 22050);
   put_wlk_record(three, 0x4000, 0x20, 6, 11025);
   put_wlk_record(three, 0x0001, 0x30, 7, 44100);
@@ -107,8 +105,8 @@ TEST(Mlk, CountByteAndNineByteRecords) {
   std::vector<uint8_t> b = {255};
   for (uint32_t i = 0; i < 255; ++i) {
     b.push_back(0x77);  // not read
-    put32(b, 1000 + i);
-    put32(b, 2 * i);
+    put_u32le(b, 1000 + i);
+    put_u32le(b, 2 * i);
   }
   Read r = read(b, kMlk);
   ASSERT_TRUE(r.ok);
@@ -139,7 +137,7 @@ TEST(Directories, CountsUpToTheTableFitAndOneMoreIsRefused) {
   for (uint8_t wlml : {kWlk, kDat}) {
     for (uint16_t count : {uint16_t{999}, uint16_t{1000}, uint16_t{65535}}) {
       std::vector<uint8_t> b;
-      put16(b, count);
+      put_u16le(b, count);
       b.resize(4 + 14 * size_t{count}, 0);  // enough records of either kind
       Read r = read(b, wlml);
       EXPECT_EQ(r.ok, count <= 999) << int(wlml) << " " << count;
@@ -158,7 +156,7 @@ TEST(Directories, AnArchiveEndingInsideItsCountOrARecordIsRefused) {
     Signature sig;
   };
   std::vector<uint8_t> wlk_two;
-  put16(wlk_two, 2);
+  put_u16le(wlk_two, 2);
   put_wlk_record(wlk_two, 0, 30, 1, 11025);
   put_wlk_record(wlk_two, 0, 31, 1, 11025);
   wlk_two.pop_back();  // the second Hz is cut short

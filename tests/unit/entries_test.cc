@@ -5,6 +5,7 @@
 #include "fakes.h"
 #include "output/entries.h"
 #include "platform/block_copy.h"
+#include "signed_wlk.h"
 #include "text/messages.h"
 
 namespace wmd {
@@ -12,39 +13,15 @@ namespace {
 
 using testing::MemoryArchive;
 using testing::MemoryOutput;
-using testing::put16;
-using testing::put32;
-
-// Signed WLK: "WLK", five bytes, count at 8, variant byte 1, one more, then
-// records of 22 bytes; the data of three entries behind them.
-std::vector<uint8_t> signed_wlk() {
-  std::vector<uint8_t> b = {'W', 'L', 'K', 0, 0, 0, 0, 0};
-  put16(b, 3);
-  b.push_back(1);
-  b.push_back(0);
-  const uint16_t types[] = {0x8000, 0x4000, 0x0000};
-  const uint32_t lengths[] = {6, 0, 3};
-  const uint32_t rates[] = {22050, 11025, 8000};
-  uint32_t start = 12 + 3 * 22;
-  for (int i = 0; i < 3; ++i) {
-    put16(b, types[i]);
-    put32(b, start);
-    put32(b, lengths[i]);
-    put32(b, rates[i]);
-    b.insert(b.end(), 8, 0xA5);
-    start += lengths[i];
-  }
-  for (uint8_t v : {1, 2, 3, 4, 5, 6, 7, 8, 9}) b.push_back(v);
-  return b;
-}
+using testing::signed_wlk;
 
 std::vector<uint8_t> dat_of(uint16_t count) {
   std::vector<uint8_t> b;
-  put16(b, count);
-  put16(b, 0);
-  put32(b, 0);
-  put32(b, 16);
-  put32(b, 4);
+  put_u16le(b, count);
+  put_u16le(b, 0);
+  put_u32le(b, 0);
+  put_u32le(b, 16);
+  put_u32le(b, 4);
   for (uint8_t v : {0x10, 0x20, 0x30, 0x40}) b.push_back(v);
   return b;
 }
@@ -138,8 +115,8 @@ TEST(Entries, WaveFilesGetTheHeaderAndMidiFilesTheBytesAlone) {
 
   // MLK: count 1, one unread byte, start 10, length 3.
   std::vector<uint8_t> mlk = {1, 0};
-  put32(mlk, 10);
-  put32(mlk, 3);
+  put_u32le(mlk, 10);
+  put_u32le(mlk, 3);
   for (uint8_t v : {0x4D, 0x54, 0x68}) mlk.push_back(v);
   MemoryArchive mlk_fp(mlk);
   ArchiveContents m;

@@ -1,5 +1,6 @@
 // In-memory stand-ins for the platform: an archive that is a byte vector,
 // output files that can be made to fail, and a console with scripted input.
+// Fixtures are built with put_u16le and put_u32le from output/little_endian.h.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "output/little_endian.h"
 #include "platform/block_copy.h"
 #include "platform/platform.h"
 
@@ -70,20 +72,6 @@ class ScriptedConsole : public Console {
   std::string input_;
   size_t pos_ = 0;
 };
-
-// Little-endian byte building for fixtures.
-inline void put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void put32(std::vector<uint8_t>& b, uint32_t v) {
-  put16(b, static_cast<uint16_t>(v));
-  put16(b, static_cast<uint16_t>(v >> 16));
-}
-
-}  // namespace wmd::testing
-
-namespace wmd::testing {
 
 // A platform whose disk is a map of names to bytes.
 class FakePlatform : public Platform {

@@ -12,7 +12,6 @@ const ZIP_LIMIT = 2 ** 32 - 1;
 const ZIP_END_BYTES = 22;
 // Local header, data descriptor and central record of one member, beside its name.
 const ZIP_MEMBER_BYTES = 30 + 16 + 46;
-const WAVE_HEADER_BYTES = 44;
 
 const canPickSave = () => typeof window.showSaveFilePicker === 'function';
 
@@ -42,7 +41,7 @@ export async function saveOne(item, index) {
 }
 
 function fileBytes(entry) {
-  return entry.length + (entry.bitsPerSample === undefined ? 0 : WAVE_HEADER_BYTES);
+  return entry.length + (entry.wave?.headerBytes ?? 0);
 }
 
 // The size of the ZIP of members [{name, entry}]: refused before any work when

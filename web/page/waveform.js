@@ -2,7 +2,6 @@
 // their lowest and highest values per column (silence is a flat line,
 // clipping touches the edges, a loop repeats its shape), with the position.
 
-const HEADER_BYTES = 44;
 let picture = null;  // the drawn samples, kept to put the position over
 
 function sampleReader(view, bits) {
@@ -11,7 +10,7 @@ function sampleReader(view, bits) {
 }
 
 // Draws bytes (the whole WAVE file) onto canvas; format is the entry's
-// WAVE format (bitsPerSample, channels).
+// WAVE format (bitsPerSample, channels, headerBytes).
 export function drawWaveform(canvas, bytes, format) {
   const width = canvas.clientWidth || canvas.width;
   const height = canvas.clientHeight || canvas.height;
@@ -23,8 +22,8 @@ export function drawWaveform(canvas, bytes, format) {
   const style = getComputedStyle(canvas);
   g.fillStyle = style.getPropertyValue('--wave').trim() || '#0b5cad';
   const step = (format.bitsPerSample / 8) * format.channels;
-  const frames = Math.floor((bytes.byteLength - HEADER_BYTES) / step);
-  const view = new DataView(bytes, HEADER_BYTES);
+  const frames = Math.floor((bytes.byteLength - format.headerBytes) / step);
+  const view = new DataView(bytes, format.headerBytes);
   const read = sampleReader(view, format.bitsPerSample);
   const columns = canvas.width;
   const mid = canvas.height / 2;

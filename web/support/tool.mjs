@@ -1,5 +1,6 @@
 // The console tool in argument mode on an archive, in a directory of its
-// own: what it printed, its exit status, and every file it wrote there.
+// own: what it printed, its exit status, and every file it wrote there, by
+// name and in the byte order of the names.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -27,15 +28,19 @@ export function runTool(archive) {
     if (archive.path) fs.symlinkSync(path.resolve(archive.path), file);
     else fs.writeFileSync(file, archive.bytes);
     const r = spawnSync(toolPath, [file], { stdio: ['ignore', 'pipe', 'pipe'] });
-    const files = new Map();
-    for (const written of fs.readdirSync(dir).sort()) {
-      if (written !== name) files.set(written, fs.readFileSync(path.join(dir, written)));
-    }
+    // Names are read as bytes: one cut inside a character is no text, and
+    // such files are known by the byte order of their names alone.
+    const itself = Buffer.from(name);
+    const written = fs.readdirSync(dir, { encoding: 'buffer' }).filter((n) => !n.equals(itself))
+      .sort(Buffer.compare).map((n) => [n.toString(), fs.readFileSync(Buffer.concat([Buffer.from(`${dir}/`), n]))]);
+    const files = new Map([...written].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
+    const inNameOrder = written.map(([, bytes]) => bytes);
     return {
       status: r.status,
       stdout: new TextDecoder('shift_jis').decode(r.stdout),
       stderr: r.stderr.toString(),
       files,
+      inNameOrder,
     };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

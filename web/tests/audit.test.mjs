@@ -1,32 +1,19 @@
 // The page audited with axe-core against the WCAG 2.1 A and AA rules, with
 // archives open (one refused, one playing), in both languages, light and
 // dark, at a desktop's width and at a phone's.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import { layoutCases } from './page-archives.mjs';
 import { pattern } from '../support/archives.mjs';
-import { launchBrowser } from '../support/browser.mjs';
-import { openPage, writeArchives, panels, scratch, pagePath } from '../support/page.mjs';
+import { openPage, writeArchives, panels, pagePath } from '../support/page.mjs';
+import { pageSuite } from './page-suite.mjs';
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const RULES = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
 
-let browser;
-let closeBrowser;
-let archiveDir;
-
-before(async () => {
-  assert.ok(fs.existsSync(pagePath), `${pagePath} is missing: build it first`);
-  ({ browser, close: closeBrowser } = await launchBrowser());
-  archiveDir = scratch('audit');
-});
-
-after(async () => {
-  await closeBrowser?.();
-  if (archiveDir) fs.rmSync(archiveDir, { recursive: true, force: true });
-});
+const suite = pageSuite('audit', [pagePath]);
 
 // [browser language, colour scheme, width, height]
 const table = [];
@@ -40,10 +27,10 @@ for (const [language, scheme, width, height] of table) {
   test(`no WCAG 2.1 AA violation: ${language}, ${scheme}, ${width} px`, async () => {
     const cases = [...layoutCases().slice(0, 2), ...layoutCases().filter((c) => ['SOUNDS.DAT', 'SONG.MLK'].includes(c.name)),
       { name: 'NOTES.TXT', bytes: pattern(64, 1) }];
-    const session = await openPage(browser, { language, viewport: { width, height } });
+    const session = await openPage(suite.browser, { language, viewport: { width, height } });
     const { page } = session;
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
-    await (await page.$('#file-input')).uploadFile(...writeArchives(archiveDir, cases));
+    await (await page.$('#file-input')).uploadFile(...writeArchives(suite.dir, cases));
     const [first] = await panels(page, cases.length);
     // Something plays, a filter narrows a table, a row is selected, and the cursor is on a row.
     const play = await first.$('tr[data-index="0"] [data-action="play"]');

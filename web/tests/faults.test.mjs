@@ -3,46 +3,26 @@
 // failures in both languages, entries with nothing to hear, where the focus
 // goes, Japanese archive names, progress inside large entries, and many
 // archives open at once.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { unzipSync } from 'fflate';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
-import { launchBrowser, serveModule } from '../support/browser.mjs';
-import { openPage, writeArchives, dropFiles, panels, readPanel, scratch, pagePath } from '../support/page.mjs';
-import { toolFiles, toolPath } from '../support/tool.mjs';
+import { serveModule } from '../support/browser.mjs';
+import { openPage, writeArchives, dropFiles, panels, readPanel, pagePath } from '../support/page.mjs';
+import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
+import { finish, pageSuite } from './page-suite.mjs';
 
 const consoleOutput = (name, bytes) => toolFiles({ name, bytes });
 
 const MiB = 2 ** 20;
-let browser;
-let closeBrowser;
-let archiveDir;
-
-before(async () => {
-  for (const file of [pagePath, toolPath]) assert.ok(fs.existsSync(file), `${file} is missing: build it first`);
-  ({ browser, close: closeBrowser } = await launchBrowser());
-  archiveDir = scratch('faults');
-});
-
-after(async () => {
-  await closeBrowser?.();
-  if (archiveDir) fs.rmSync(archiveDir, { recursive: true, force: true });
-});
-
-async function finish(session) {
-  await new Promise((r) => setTimeout(r, 100));
-  assert.deepEqual(session.errors.map(String), [], 'errors in the page');
-  assert.deepEqual(session.requests, [], 'requests after load');
-  await session.finish();
-}
+const suite = pageSuite('faults', [pagePath, toolPath]);
 
 // Each archive in a directory of its own, so that a test may change it on disk.
 function onDisk(c) {
-  const dir = fs.mkdtempSync(path.join(archiveDir, 'a-'));
+  const dir = fs.mkdtempSync(path.join(suite.dir, 'a-'));
   return writeArchives(dir, [c])[0];
 }
 
@@ -91,7 +71,7 @@ const CHANGES = {
 for (const [change, apply] of Object.entries(CHANGES)) {
   test(`fault 1: an archive ${change} after opening: neither Save nor Play reports success`, async () => {
     const c = layoutCases()[0];
-    const session = await openPage(browser);
+    const session = await openPage(suite.browser);
     const { page } = session;
     const file = onDisk(c);
     await choose(page, [file]);
@@ -119,7 +99,7 @@ for (const [change, apply] of Object.entries(CHANGES)) {
 for (const [lang, language] of [['en', 'en-US'], ['ja', 'ja-JP']]) {
   test(`fault 2: a ZIP of a removed archive fails in words of the page (${lang}), not the browser's`, async () => {
     const c = layoutCases()[0];
-    const session = await openPage(browser, { language });
+    const session = await openPage(suite.browser, { language });
     const { page } = session;
     const file = onDisk(c);
     await choose(page, [file]);
@@ -145,7 +125,7 @@ for (const [lang, language] of [['en', 'en-US'], ['ja', 'ja-JP']]) {
   test(`fault 3: the 4 GiB ZIP refusal reads as a sentence of the page (${lang})`, async () => {
     // Two entries that claim nearly 4 GiB each, far past the archive's end.
     const claims = { name: 'CLAIMS.DAT', bytes: dat([{ start: 100, length: 0xfffffff0 }, { start: 0, length: 0xfffffff0 }]).bytes };
-    const session = await openPage(browser, { language });
+    const session = await openPage(suite.browser, { language });
     const { page } = session;
     await choose(page, [onDisk(claims)]);
     const [panel] = await panels(page, 1);
@@ -172,7 +152,7 @@ test('fault 4: Play is offered only where there is something to hear, with the r
     bytes: plainWlk([{ type: 0x0000, hz: 0, data: pattern(500, 1) }, { type: 0x0000, hz: 11025, data: pattern(400, 2) }]).bytes,
   };
   const sounds = layoutCases().find((c) => c.name === 'SOUNDS.DAT');
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await choose(page, [onDisk(silent), onDisk(sounds)]);
   await panels(page, 2);
@@ -214,7 +194,7 @@ function slowArchive(name, count) {
 
 test('fault 5: focus stays with the control the user was on after Stop, Cancel and a finished save', async () => {
   const c = layoutCases()[0];
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await choose(page, [onDisk(c), onDisk(slowArchive('LONG.DAT', 400))]);
   const [panel, long] = await panels(page, 2);
@@ -247,23 +227,14 @@ test('fault 5: focus stays with the control the user was on after Stop, Cancel a
 
 // --- 6: Japanese archive names -------------------------------------------
 
-// The console tool's files in name order, read by their bytes: on Linux it
-// writes the cut name as it is, half a character and all.
-function toolFilesInOrder(c) {
-  const dir = fs.mkdtempSync(path.join(archiveDir, 'tool-'));
-  fs.writeFileSync(path.join(dir, c.name), c.bytes);
-  const run = spawnSync(toolPath, [c.name], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
-  assert.equal(run.status, 0, `the console tool splits ${c.name}`);
-  const archive = Buffer.from(c.name);
-  return fs.readdirSync(dir, { encoding: 'buffer' }).filter((n) => !n.equals(archive)).sort(Buffer.compare)
-    .map((n) => fs.readFileSync(Buffer.concat([Buffer.from(`${dir}/`), n])));
-}
-
 test('fault 6: a Japanese archive name cut in the middle of a character loses the half character', async () => {
   const entries = [{ type: 0x0000, hz: 11025, data: pattern(300, 3) }, { type: 0x8000, hz: 22050, data: pattern(200, 4) }];
   const c = { name: 'サウンド.WLK', bytes: plainWlk(entries).bytes };
-  const tool = toolFilesInOrder(c);
-  const session = await openPage(browser);
+  // On Linux the tool writes the cut name as it is, half a character and all.
+  const run = runTool(c);
+  assert.equal(run.status, 0, `the console tool splits ${c.name}`);
+  const tool = run.inNameOrder;
+  const session = await openPage(suite.browser);
   const { page } = session;
   await dropFiles(page, 'main', [c]);
   const [panel] = await panels(page, 1);
@@ -305,7 +276,7 @@ const slowSavePicker = () => {
 
 test('fault 7: a ZIP of four 512 MiB entries shows progress inside each, and "Saved" once it is whole', async () => {
   const huge = { name: 'HUGE.DAT', bytes: dat(Array.from({ length: 4 }, (_, i) => ({ start: 0x40000000 + i, length: 512 * MiB }))).bytes };
-  const session = await openPage(browser, { before: slowSavePicker });
+  const session = await openPage(suite.browser, { before: slowSavePicker });
   const { page } = session;
   await choose(page, [onDisk(huge)]);
   const [panel] = await panels(page, 1);
@@ -342,8 +313,8 @@ function smallArchive(i) {
 
 test('fault 8: 200 archives chosen at once all open, and the page runs no more workers than cores', async () => {
   const many = Array.from({ length: 200 }, (_, i) => smallArchive(i));
-  const dir = fs.mkdtempSync(path.join(archiveDir, 'many-'));
-  const session = await openPage(browser);
+  const dir = fs.mkdtempSync(path.join(suite.dir, 'many-'));
+  const session = await openPage(suite.browser);
   const { page } = session;
   await choose(page, writeArchives(dir, many));
   await page.waitForFunction(() => [...document.querySelectorAll('section.archive')].filter((p) => p.querySelector('table, .message')).length === 200,
@@ -364,7 +335,7 @@ test('fault 8: 200 archives chosen at once all open, and the page runs no more w
 test('fault 8: through the module, 1,000 archives stay open at once without close()', async (t) => {
   const server = await serveModule();
   t.after(server.close);
-  const context = await browser.createBrowserContext();
+  const context = await suite.browser.createBrowserContext();
   t.after(() => context.close());
   const page = await context.newPage();
   const errors = [];

@@ -2,42 +2,22 @@
 // file://: the keyboard alone from opening to closing, with its Tab presses
 // counted; filter, sort and ranges; the player's steps and waveform; every
 // open archive as one ZIP; and the smaller things a new user trips on.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { unzipSync } from 'fflate';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
-import { launchBrowser } from '../support/browser.mjs';
-import { openPage, writeArchives, panels, readPanel, scratch, pagePath } from '../support/page.mjs';
+import { openPage, writeArchives, panels, readPanel, pagePath } from '../support/page.mjs';
 import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
+import { finish, pageSuite } from './page-suite.mjs';
 
 const consoleOutput = (name, bytes) => toolFiles({ name, bytes });
 
-let browser;
-let closeBrowser;
-let archiveDir;
-
-before(async () => {
-  for (const file of [pagePath, toolPath]) assert.ok(fs.existsSync(file), `${file} is missing: build it first`);
-  ({ browser, close: closeBrowser } = await launchBrowser());
-  archiveDir = scratch('features');
-});
-
-after(async () => {
-  await closeBrowser?.();
-  if (archiveDir) fs.rmSync(archiveDir, { recursive: true, force: true });
-});
-
-async function finish(session) {
-  await new Promise((r) => setTimeout(r, 100));
-  assert.deepEqual(session.errors.map(String), [], 'errors in the page');
-  assert.deepEqual(session.requests, [], 'requests after load');
-  await session.finish();
-}
+const suite = pageSuite('features', [pagePath, toolPath]);
 
 async function choose(page, cases) {
-  await (await page.$('#file-input')).uploadFile(...writeArchives(fs.mkdtempSync(`${archiveDir}/c-`), cases));
+  await (await page.$('#file-input')).uploadFile(...writeArchives(fs.mkdtempSync(`${suite.dir}/c-`), cases));
 }
 
 const many = () => ({ name: 'TABLE999.DAT', bytes: dat(Array.from({ length: 999 }, (_, i) => ({ data: pattern(2 + (i % 5) * 2, i) }))).bytes });
@@ -65,7 +45,7 @@ const selectedRows = (panel) => panel.evaluate((p) => [...p.querySelectorAll('tb
 
 test('keyboard only: open, move, select, play, save, close and switch language, in few Tab presses', async () => {
   const c = many();
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   let tabs = await tabTo(page, 'file-input');
   assert.equal(tabs, 3, 'the skip link and the language switch come first');
@@ -135,7 +115,7 @@ test('keyboard only: open, move, select, play, save, close and switch language, 
 });
 
 test('filter by name and by format, with the count shown', async () => {
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await choose(page, [many(), layoutCases()[0]]);
   const [table, bgm] = await panels(page, 2);
@@ -161,7 +141,7 @@ test('filter by name and by format, with the count shown', async () => {
 });
 
 test('sort by any column, by click and by keyboard, told by aria-sort', async () => {
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   const c = layoutCases()[0];
   await choose(page, [c]);
@@ -192,7 +172,7 @@ test('sort by any column, by click and by keyboard, told by aria-sort', async ()
 
 test('ranges: Shift+click, Shift+arrows and Ctrl+A select; Save selected saves them', async () => {
   const c = many();
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await choose(page, [c]);
   const [panel] = await panels(page, 1);
@@ -221,7 +201,7 @@ test('ranges: Shift+click, Shift+arrows and Ctrl+A select; Save selected saves t
 });
 
 test('the player names the archive, steps to the previous and next entry with sound, goes on by itself, and draws the waveform', async () => {
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   // Entry 2 has nothing to hear: the steps pass it by. Entry 3 is silent, entry 1 a loud square.
   const square = Uint8Array.from({ length: 2205 }, (_, i) => ((i >> 4) & 1 ? 255 : 0));
@@ -266,7 +246,7 @@ test('the player names the archive, steps to the previous and next entry with so
 
 test('every open archive saves as one ZIP, a folder per archive, with the console tool\'s files', async () => {
   const cases = [layoutCases()[0], layoutCases().find((c) => c.name === 'SONG.MLK'), { name: 'NOTES.TXT', bytes: pattern(10, 1) }];
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await choose(page, cases);
   await panels(page, cases.length);
@@ -290,7 +270,7 @@ test('each refusal has its own explanation beside the tool\'s message, the kind 
     [{ name: 'MANY.DAT', bytes: many1000 }, /1000 entries.*999/, 'DAT'],
     [{ name: 'CUT.WLK', bytes: plainWlk([{ data: pattern(100, 3) }, { data: pattern(100, 4) }]).bytes.slice(0, 20) }, /ends inside its directory/, 'WLK'],
   ];
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await choose(page, table.map(([c]) => c));
   await panels(page, table.length);
@@ -313,9 +293,9 @@ test('entries past the end are marked, an hour reads h:mm:ss, and the same archi
   const sounds = layoutCases().find((c) => c.name === 'SOUNDS.DAT');
   // 3,725 bytes at one byte a second: 1:02:05.
   const long = { name: 'HOUR.WLK', bytes: plainWlk([{ type: 0x0000, hz: 1, data: pattern(3725, 5) }]).bytes };
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
-  const files = writeArchives(fs.mkdtempSync(`${archiveDir}/p-`), [sounds, long]);
+  const files = writeArchives(fs.mkdtempSync(`${suite.dir}/p-`), [sounds, long]);
   await (await page.$('#file-input')).uploadFile(...files);
   const [dats, hour] = await panels(page, 2);
   const marks = await dats.$$eval('tbody tr', (rows) => rows.map((r) => r.querySelector('.past-end')?.title ?? null));
@@ -344,7 +324,7 @@ function contrast(a, b) {
 
 test('the focus ring stands out 3:1 in light and dark, and a phone keeps a name beside its buttons', async () => {
   for (const scheme of ['light', 'dark']) {
-    const session = await openPage(browser, { viewport: { width: 375, height: 740 } });
+    const session = await openPage(suite.browser, { viewport: { width: 375, height: 740 } });
     const { page } = session;
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
     await choose(page, [layoutCases()[0]]);
@@ -372,7 +352,7 @@ test('the focus ring stands out 3:1 in light and dark, and a phone keeps a name 
 });
 
 test('the skip link leads to the archives, and to the player while something plays', async () => {
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await choose(page, [layoutCases()[0]]);
   const [panel] = await panels(page, 1);

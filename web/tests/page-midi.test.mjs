@@ -2,42 +2,23 @@
 // track counts, Play with its position, pause, seek and Loop, Save as WAVE
 // (one entry and a ZIP), the damaged entries' messages in both languages,
 // and the user's own sound bank, kept across a reload.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { unzipSync } from 'fflate';
 
 import { LOOP_SONG, PLAIN_SONG, songArchive } from './midi-cases.mjs';
-import { launchBrowser } from '../support/browser.mjs';
-import { openPage, panels, readPanel, scratch } from '../support/page.mjs';
+import { openPage, panels, readPanel, pagePath } from '../support/page.mjs';
 import { squareWaveBank } from '../support/soundfont.mjs';
+import { finish, pageSuite } from './page-suite.mjs';
 
-let browser;
-let closeBrowser;
-let dir;
 let archivePath;
-
-before(async () => {
-  ({ browser, close: closeBrowser } = await launchBrowser());
-  dir = scratch('midi');
+const suite = pageSuite('midi', [pagePath], ({ dir }) => {
   const archive = songArchive();
   archivePath = path.join(dir, archive.name);
   fs.writeFileSync(archivePath, archive.bytes);
 });
-
-after(async () => {
-  await closeBrowser?.();
-  if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
-
-// reloads: the page's own loads, the only requests it may make.
-async function finish(session, { reloads = 0 } = {}) {
-  await new Promise((r) => setTimeout(r, 100));
-  assert.deepEqual(session.errors.map(String), [], 'errors in the page');
-  assert.deepEqual(session.requests, Array(reloads).fill(session.page.url()), 'requests after load');
-  await session.finish();
-}
 
 // The panel once its MIDI facts are in (the grid busy no more).
 async function openSongs(page) {
@@ -81,7 +62,7 @@ function readWave(bytes) {
 }
 
 test('the table shows each MIDI entry with its track count and its duration by the tempo map', async () => {
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const shown = await readPanel(await openSongs(session.page));
   assert.deepEqual(shown.rows.map((r) => [r.cells[3], r.cells[5]]), [
     ['MIDI, 3 tracks', `${LOOP_SONG.duration.toFixed(2)} s`],
@@ -106,7 +87,7 @@ function holdFacts() {
 }
 
 test('the table is drawn before the MIDI facts, which fill its rows as they come without moving focus or scroll', async () => {
-  const session = await openPage(browser, { before: holdFacts });
+  const session = await openPage(suite.browser, { before: holdFacts });
   const { page } = session;
   await (await page.$('#file-input')).uploadFile(archivePath);
   const [panel] = await panels(page, 1);
@@ -142,7 +123,7 @@ test('the table is drawn before the MIDI facts, which fill its rows as they come
 });
 
 test('"Save all as WAVE" pressed before the MIDI facts are in waits for them and saves every entry that plays', async () => {
-  const session = await openPage(browser, { before: holdFacts });
+  const session = await openPage(suite.browser, { before: holdFacts });
   const { page } = session;
   await (await page.$('#file-input')).uploadFile(archivePath);
   await panels(page, 1);
@@ -156,7 +137,7 @@ test('"Save all as WAVE" pressed before the MIDI facts are in waits for them and
 });
 
 test('Play starts a MIDI entry, its position advances; pause holds it, seek moves it, Stop ends it', async () => {
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await openSongs(page);
   await press(page, rowButton(1, 'play'));
@@ -198,7 +179,7 @@ test('Play starts a MIDI entry, its position advances; pause holds it, seek move
 });
 
 test('with Loop on, a MIDI entry plays on past its end from its loop point', async () => {
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await openSongs(page);
   await page.$eval('#player-loop', (el) => el.click());
@@ -216,7 +197,7 @@ test('with Loop on, a MIDI entry plays on past its end from its loop point', asy
 });
 
 test('Save as WAVE gives one entry as WAVE, and a selection as a ZIP of WAVE files', async () => {
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await openSongs(page);
   await press(page, rowButton(1, 'save-wave'));
@@ -239,7 +220,7 @@ test('damaged entries say why they neither play nor render, in the page language
     ['ja-JP', 2, 'この項目は MIDI ファイルではない'], ['ja-JP', 3, '途中で切れている'], ['ja-JP', 4, '長さ 0'],
   ];
   for (const language of ['en-US', 'ja-JP']) {
-    const session = await openPage(browser, { language });
+    const session = await openPage(suite.browser, { language });
     const { page } = session;
     await openSongs(page);
     for (const [, index, words] of cases.filter(([l]) => l === language)) {
@@ -267,9 +248,9 @@ function pitch(samples) {
 }
 
 test("the user's bank is shown, used, kept across a reload, and the built-in one comes back on request", async () => {
-  const bankFile = path.join(dir, 'square.sf2');
+  const bankFile = path.join(suite.dir, 'square.sf2');
   fs.writeFileSync(bankFile, squareWaveBank({ name: 'Square Test', programs: [0, 48, 73] }));
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   assert.match(await page.$eval('#bank-name', (el) => el.textContent), /^FluidR3Mono GM \(smaller\) \(built in, MIT licence\)$/);
   await (await page.$('#bank-input')).uploadFile(bankFile);
@@ -292,9 +273,9 @@ test("the user's bank is shown, used, kept across a reload, and the built-in one
 });
 
 test('taking another bank stops what plays, with no message, and the next Play uses it', async () => {
-  const bankFile = path.join(dir, 'square.sf2');
+  const bankFile = path.join(suite.dir, 'square.sf2');
   fs.writeFileSync(bankFile, squareWaveBank({ name: 'Square Test', programs: [0, 48, 73] }));
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
   await openSongs(page);
   await press(page, rowButton(1, 'play'));
@@ -309,10 +290,10 @@ test('taking another bank stops what plays, with no message, and the next Play u
 });
 
 test('a file that is no bank is refused, says so, and the built-in bank stays', async () => {
-  const broken = path.join(dir, 'broken.sf2');
+  const broken = path.join(suite.dir, 'broken.sf2');
   fs.writeFileSync(broken, Buffer.from('RIFF\x10\x00\x00\x00sfbkLIST not a bank at all'));
   for (const [language, words] of [['en-US', 'broken.sf2 is not a sound bank this page can use'], ['ja-JP', 'broken.sf2 はこのページで使えるサウンドバンクではありません']]) {
-    const session = await openPage(browser, { language });
+    const session = await openPage(suite.browser, { language });
     const { page } = session;
     await (await page.$('#bank-input')).uploadFile(broken);
     await waitFor(page, (w) => document.querySelector('#bank-status').textContent.includes(w), `the refusal in ${language}`, 15000, words);
@@ -327,7 +308,7 @@ test('a remembered bank that fails on first use after a reload says so, gives wa
     ['ja-JP', '自分のサウンドバンクが読み込めなかったので、内蔵のサウンドバンクに戻しました。'],
   ];
   for (const [language, words] of cases) {
-    const session = await openPage(browser, { language });
+    const session = await openPage(suite.browser, { language });
     const { page } = session;
     // A bank kept on an earlier visit that has since become unreadable as a bank.
     await page.evaluate(() => new Promise((resolve, reject) => {

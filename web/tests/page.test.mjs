@@ -1,41 +1,19 @@
 // The page in a real browser: open archives by choosing and by dropping,
 // read the tables, play, save as ZIP and into a folder, and compare every
 // saved byte with what the console tool writes in argument mode.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
-import { launchBrowser, servePage } from '../support/browser.mjs';
-import { openPage, writeArchives, dropFiles, panels, readPanel, scratch, pagePath } from '../support/page.mjs';
+import { servePage } from '../support/browser.mjs';
+import { openPage, writeArchives, dropFiles, panels, readPanel, pagePath } from '../support/page.mjs';
 import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
 import { readZip } from '../support/zip.mjs';
+import { finish, pageSuite } from './page-suite.mjs';
 
-let browser;
-let closeBrowser;
-let archiveDir;
-
-before(async () => {
-  for (const file of [pagePath, toolPath]) {
-    assert.ok(fs.existsSync(file), `${file} is missing: build it first (see docs/browser.md)`);
-  }
-  ({ browser, close: closeBrowser } = await launchBrowser());
-  archiveDir = scratch('archives');
-});
-
-after(async () => {
-  await closeBrowser?.();
-  if (archiveDir) fs.rmSync(archiveDir, { recursive: true, force: true });
-});
-
-// Every test ends with no uncaught error and no request made after load.
-async function finish(session) {
-  await new Promise((r) => setTimeout(r, 100));
-  assert.deepEqual(session.errors.map(String), [], 'errors in the page');
-  assert.deepEqual(session.requests, [], 'requests after load');
-  await session.finish();
-}
+const suite = pageSuite('archives', [pagePath, toolPath]);
 
 async function choose(page, files) {
   const input = await page.$('#file-input');
@@ -73,9 +51,9 @@ const baseOf = (name) => name.slice(0, name.lastIndexOf('.'));
 
 test('archives of every layout, chosen and dropped, show their tables and save as the console tool writes', async () => {
   const cases = layoutCases();
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
-  const files = writeArchives(archiveDir, cases);
+  const files = writeArchives(suite.dir, cases);
   const half = Math.ceil(cases.length / 2);
   await choose(page, files.slice(0, half));
   await dropFiles(page, 'h1', cases.slice(half).map((c) => ({ name: c.name, bytes: c.bytes })));
@@ -125,9 +103,9 @@ test('archives of every layout, chosen and dropped, show their tables and save a
 
 test('one entry, and a selection made from the keyboard, save as the console tool writes them', async () => {
   const [c] = layoutCases();
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
-  await choose(page, writeArchives(archiveDir, [c]));
+  await choose(page, writeArchives(suite.dir, [c]));
   const [panel] = await panels(page, 1);
   const expected = toolFiles(c);
 
@@ -147,9 +125,9 @@ test('one entry, and a selection made from the keyboard, save as the console too
 
 test('a WAVE entry plays in the page, one at a time, for length / byte rate seconds', async () => {
   const cases = layoutCases();
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
-  await choose(page, writeArchives(archiveDir, cases));
+  await choose(page, writeArchives(suite.dir, cases));
   await panels(page, cases.length);
   // [archive, entry, seconds]: each from the entry's length and its format's byte rate.
   const plays = [
@@ -184,7 +162,7 @@ test('a WAVE entry plays in the page, one at a time, for length / byte rate seco
 
 // A sparse file: a directory at its start, then nothing but a hole to 1 GiB.
 function sparseArchive(name, head) {
-  const file = path.join(archiveDir, name);
+  const file = path.join(suite.dir, name);
   fs.writeFileSync(file, head);
   fs.truncateSync(file, 1 << 30);
   return file;
@@ -206,9 +184,9 @@ test('damaged and unknown archives show the tool\'s message and leave the page u
   const far = sparseArchive('FAR.DAT', farHead);
   const good = layoutCases().find((c) => c.name === 'SOUNDS.DAT');
 
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
-  await choose(page, [...writeArchives(archiveDir, bad), far]);
+  await choose(page, [...writeArchives(suite.dir, bad), far]);
   await dropFiles(page, 'main', [good]);
   await panels(page, bad.length + 2);
 
@@ -234,7 +212,7 @@ test('damaged and unknown archives show the tool\'s message and leave the page u
   await press(await goodPanel.$('[data-action="zip-all"]'));
   assertSameFiles(zipFiles(await session.download('SOUNDS.zip')).files, toolFiles(good), good.name);
   const again = layoutCases().find((c) => c.name === 'TUNE.MLK');
-  await choose(page, writeArchives(archiveDir, [again]));
+  await choose(page, writeArchives(suite.dir, [again]));
   await panels(page, bad.length + 3);
   assert.equal((await readPanel(await panelNamed(page, 'TUNE.MLK'))).rows[0].cells[2], 'TUNE.mid');
   fs.rmSync(far);
@@ -248,9 +226,9 @@ function slowArchive(count) {
 }
 
 test('a long ZIP save shows its progress and stops when cancelled', async () => {
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
-  await choose(page, writeArchives(archiveDir, [{ name: 'LONG.DAT', bytes: slowArchive(400) }]));
+  await choose(page, writeArchives(suite.dir, [{ name: 'LONG.DAT', bytes: slowArchive(400) }]));
   const [panel] = await panels(page, 1);
   await press(await panel.$('[data-action="zip-all"]'));
   await page.waitForFunction(() => document.querySelector('.progress progress')?.value > 0, { timeout: 20000 });
@@ -299,11 +277,11 @@ async function answerDialog(page, answer) {
 test('saving into a folder writes the console tool\'s files, asks before replacing, and keeps the open archive', async (t) => {
   const server = await servePage();
   t.after(server.close);
-  const session = await openPage(browser, { before: folderPicker, url: server.url });
+  const session = await openPage(suite.browser, { before: folderPicker, url: server.url });
   const { page } = session;
   const [c] = layoutCases();
   const expected = toolFiles(c);
-  await choose(page, writeArchives(archiveDir, [c]));
+  await choose(page, writeArchives(suite.dir, [c]));
   const [panel] = await panels(page, 1);
 
   // Into an empty folder.
@@ -327,7 +305,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   // A one-entry archive whose output name is its own: the archive stays.
   const voice = { name: 'voice.wav', bytes: plainWlk([{ type: 0x8000, hz: 11025, data: pattern(500, 30) }]).bytes };
   await putInFolder(page, voice.name, voice.bytes);
-  await choose(page, writeArchives(archiveDir, [voice]));
+  await choose(page, writeArchives(suite.dir, [voice]));
   await panels(page, 2);
   const voicePanel = await panelNamed(page, 'voice.wav');
   await press(await voicePanel.$('[data-action="folder-all"]'));
@@ -340,10 +318,10 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
 test('a cancelled folder save leaves only complete files', async (t) => {
   const server = await servePage();
   t.after(server.close);
-  const session = await openPage(browser, { before: folderPicker, url: server.url });
+  const session = await openPage(suite.browser, { before: folderPicker, url: server.url });
   const { page } = session;
   const long = { name: 'LONG.DAT', bytes: slowArchive(300) };
-  await choose(page, writeArchives(archiveDir, [long]));
+  await choose(page, writeArchives(suite.dir, [long]));
   const [panel] = await panels(page, 1);
   await press(await panel.$('[data-action="folder-all"]'));
   await page.waitForFunction(() => Number(document.querySelector('.progress-text')?.textContent.match(/: (\d+) of/)?.[1]) >= 2, { timeout: 20000 });
@@ -371,9 +349,9 @@ test('a failure is explained by its code, in the page\'s language', async () => 
   for (const [language, unknownKind, unreadable] of table) {
     // Its entry lies beyond what opening it reads.
     const changing = { name: 'CHANGING.DAT', bytes: dat([{ start: 5 << 20, length: 1000 }]).bytes };
-    const session = await openPage(browser, { language });
+    const session = await openPage(suite.browser, { language });
     const { page } = session;
-    const [unknownFile, changingFile] = writeArchives(archiveDir, [unknown, changing]);
+    const [unknownFile, changingFile] = writeArchives(suite.dir, [unknown, changing]);
     fs.truncateSync(changingFile, 6 << 20);
     await choose(page, [unknownFile, changingFile]);
     await panels(page, 2);
@@ -408,7 +386,7 @@ test('the page speaks the browser\'s language and switches on request', async ()
     ['de-DE', 'en', 'Choose archives…', 'English / 日本語'],
   ];
   for (const [language, pageLanguage, chooser, other] of table) {
-    const session = await openPage(browser, { language });
+    const session = await openPage(suite.browser, { language });
     const { page } = session;
     const words = () => page.evaluate(() => [document.documentElement.lang,
       document.querySelector('label[for="file-input"]').textContent, [...document.querySelectorAll('#language [lang]')].map((s) => s.textContent).join(' / ')]);
@@ -426,10 +404,10 @@ test('every control has a name, and the page fits a phone and a desktop in light
   const table = [[375, 740, 'light'], [375, 740, 'dark'], [1280, 900, 'light'], [1280, 900, 'dark']];
   const backgrounds = {};
   for (const [width, height, scheme] of table) {
-    const session = await openPage(browser, { viewport: { width, height } });
+    const session = await openPage(suite.browser, { viewport: { width, height } });
     const { page } = session;
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
-    await choose(page, writeArchives(archiveDir, cases.slice(0, 2)));
+    await choose(page, writeArchives(suite.dir, cases.slice(0, 2)));
     await panels(page, 2);
     const layout = await page.evaluate(() => ({
       scroll: document.documentElement.scrollWidth,
@@ -452,9 +430,9 @@ test('every control has a name, and the page fits a phone and a desktop in light
 
 test('an archive of 999 entries lists every one', async () => {
   const many = { name: 'TABLE999.DAT', bytes: dat(Array.from({ length: 999 }, (_, i) => ({ data: pattern(2, i) }))).bytes };
-  const session = await openPage(browser);
+  const session = await openPage(suite.browser);
   const { page } = session;
-  await choose(page, writeArchives(archiveDir, [many]));
+  await choose(page, writeArchives(suite.dir, [many]));
   const [panel] = await panels(page, 1);
   // Only the rows in view are drawn: the test scrolls through the table as a user does.
   const names = await panel.evaluate(async (p) => {

@@ -1,0 +1,96 @@
+#include "platform/console-dos.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/dos/runtime.h"
+#include "platform/int21-dos.h"
+
+namespace wmd {
+
+namespace {
+
+constexpr int kStdin = 0;
+constexpr int kStdout = 1;
+
+// The value of name in the environment block (segment at PSP:2Ch), copied
+// into out; false when it is not there or does not fit.
+bool environment_value(const char* name, char* out, size_t size) {
+  const uint16_t env = static_cast<uint16_t>(dos::peek(dos_psp_segment, 0x2C) |
+                                             dos::peek(dos_psp_segment, 0x2D) << 8);
+  if (env == 0) return false;
+  const size_t name_length = std::strlen(name);
+  uint16_t at = 0;
+  // Strings "NAME=value", each ended by a NUL, the block by an empty one.
+  while (dos::peek(env, at) != 0) {
+    bool match = true;
+    for (size_t i = 0; i < name_length && match; ++i)
+      match = dos::peek(env, static_cast<uint16_t>(at + i)) == static_cast<uint8_t>(name[i]);
+    if (match && dos::peek(env, static_cast<uint16_t>(at + name_length)) == '=') {
+      uint16_t from = static_cast<uint16_t>(at + name_length + 1);
+      size_t n = 0;
+      for (; dos::peek(env, static_cast<uint16_t>(from + n)) != 0; ++n) {
+        if (n + 1 >= size) return false;
+        out[n] = static_cast<char>(dos::peek(env, static_cast<uint16_t>(from + n)));
+      }
+      out[n] = '\0';
+      return true;
+    }
+    while (dos::peek(env, at) != 0) ++at;
+    ++at;
+  }
+  return false;
+}
+
+void write_stdout(const char* bytes, size_t n) {
+  if (n > 0) dos::write(kStdout, bytes, static_cast<uint16_t>(n));
+}
+
+}  // namespace
+
+void DosConsole::clear_screen() {
+  char interpreter[128];
+  if (!environment_value("COMSPEC", interpreter, sizeof interpreter)) return;
+  // The command tail: its length, the text, a carriage return.
+  static const uint8_t kTail[] = {7, ' ', '/', 'C', ' ', 'c', 'l', 's', '\r'};
+  if (!dos::execute(interpreter, kTail)) {
+    // Where no interpreter runs, the screen simply stays as it is.
+  }
+}
+
+void DosConsole::write(std::string_view text) {
+  // Gathered into one write where the text fits, so that a counter shows
+  // whole.
+  char line[256];
+  size_t n = 0;
+  for (char c : text) {
+    if (n + 2 > sizeof line) {
+      write_stdout(line, n);
+      n = 0;
+    }
+    if (c == '\n') line[n++] = '\r';
+    line[n++] = c;
+  }
+  write_stdout(line, n);
+}
+
+int DosConsole::read_byte() {
+  if (pushed_back_ != -2) {
+    int c = pushed_back_;
+    pushed_back_ = -2;
+    return c;
+  }
+  if (ended_) return -1;
+  uint8_t c = 0;
+  if (dos::read(kStdin, &c, 1) != 1) {
+    ended_ = true;
+    return -1;
+  }
+  return c;
+}
+
+void DosConsole::unread_byte(int byte) { pushed_back_ = byte; }
+
+void DosConsole::flush() {}
+
+}  // namespace wmd

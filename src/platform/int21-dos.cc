@@ -1,0 +1,174 @@
+#include "platform/int21-dos.h"
+
+#include "platform/dos/runtime.h"
+
+namespace wmd::dos {
+
+extern "C" void dos_int21(Registers* r);
+
+// Registers are read and written through EBP, whose segment is SS, so that
+// DS can change for the call. SS:ESP is kept in the code segment.
+asm(R"(
+  .text
+  .globl dos_int21
+dos_int21:
+  pushl %ebp
+  pushl %ebx
+  pushl %esi
+  pushl %edi
+  movl 20(%esp), %ebp
+  pushw %ds
+  pushl %ebp
+  movw %ss, %cs:1f
+  movl %esp, %cs:2f
+  movw 14(%ebp), %es
+  movw 0(%ebp), %ax
+  movw 2(%ebp), %bx
+  movw 4(%ebp), %cx
+  movw 6(%ebp), %dx
+  movw 8(%ebp), %si
+  movw 10(%ebp), %di
+  movw 12(%ebp), %ds
+  int $0x21
+  movw %cs:1f, %ss
+  movl %cs:2f, %esp
+  popl %ebp
+  pushfw
+  popw 16(%ebp)
+  movw %ax, 0(%ebp)
+  movw %bx, 2(%ebp)
+  movw %cx, 4(%ebp)
+  movw %dx, 6(%ebp)
+  movw %si, 8(%ebp)
+  movw %di, 10(%ebp)
+  movw %ds, 12(%ebp)
+  movw %es, 14(%ebp)
+  popw %ds
+  pushw %ds
+  popw %es
+  popl %edi
+  popl %esi
+  popl %ebx
+  popl %ebp
+  retl
+1: .word 0
+2: .long 0
+)");
+
+void int21(Registers& r) {
+  if (r.ds == 0) r.ds = dos_data_segment;
+  if (r.es == 0) r.es = dos_data_segment;
+  dos_int21(&r);
+}
+
+namespace {
+
+int handle_or_fail(const Registers& r) { return r.carry() ? -1 : r.ax; }
+
+Registers with_path(uint16_t ax, const char* path) {
+  Registers r;
+  r.ax = ax;
+  r.dx = offset_of(path);
+  return r;
+}
+
+}  // namespace
+
+int open_read(const char* path) {
+  Registers r = with_path(0x3D00, path);
+  int21(r);
+  return handle_or_fail(r);
+}
+
+int create(const char* path) {
+  Registers r = with_path(0x3C00, path);
+  int21(r);
+  return handle_or_fail(r);
+}
+
+int read(int handle, void* buf, uint16_t n) {
+  Registers r;
+  r.ax = 0x3F00;
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = n;
+  r.dx = offset_of(buf);
+  int21(r);
+  return handle_or_fail(r);
+}
+
+int write(int handle, const void* buf, uint16_t n) {
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = n;
+  r.dx = offset_of(buf);
+  int21(r);
+  return handle_or_fail(r);
+}
+
+bool seek(int handle, uint32_t offset) {
+  Registers r;
+  r.ax = 0x4200;
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = static_cast<uint16_t>(offset >> 16);
+  r.dx = static_cast<uint16_t>(offset);
+  int21(r);
+  return !r.carry();
+}
+
+bool close(int handle) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = static_cast<uint16_t>(handle);
+  int21(r);
+  return !r.carry();
+}
+
+bool remove(const char* path) {
+  Registers r = with_path(0x4100, path);
+  int21(r);
+  return !r.carry();
+}
+
+int attributes(const char* path) {
+  Registers r = with_path(0x4300, path);
+  int21(r);
+  return r.carry() ? -1 : r.cx;
+}
+
+bool change_directory(const char* path) {
+  Registers r = with_path(0x3B00, path);
+  int21(r);
+  return !r.carry();
+}
+
+void select_drive(unsigned drive) {
+  Registers r;
+  r.ax = 0x0E00;
+  r.dx = static_cast<uint16_t>(drive);
+  int21(r);
+}
+
+bool true_name(const char* path, char (&out)[128]) {
+  Registers r;
+  r.ax = 0x6000;
+  r.si = offset_of(path);
+  r.di = offset_of(out);
+  int21(r);
+  return !r.carry();
+}
+
+bool execute(const char* program, const uint8_t* tail) {
+  // The parameter block: environment (0: a copy of this one), the command
+  // tail, and the two FCBs, for which the program's own in its PSP serve.
+  uint16_t block[7] = {0,
+                       offset_of(tail), dos_data_segment,
+                       0x5C, dos_psp_segment,
+                       0x6C, dos_psp_segment};
+  Registers r = with_path(0x4B00, program);
+  r.bx = offset_of(block);
+  int21(r);
+  return !r.carry();
+}
+
+}  // namespace wmd::dos

@@ -1,0 +1,45 @@
+// The DOS services the tool uses, each one function of int 21h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wmd::dos {
+
+struct Registers {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+  uint16_t ds = 0, es = 0;  // 0: the program's data segment
+  uint16_t flags = 0;
+  bool carry() const { return (flags & 1) != 0; }
+};
+
+// Calls int 21h with these registers and returns them as DOS left them.
+// SS:SP is kept across the call, which EXEC may not do.
+void int21(Registers& r);
+
+// Data offsets, as every pointer in the program is one.
+inline uint16_t offset_of(const void* p) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+// Handle functions; -1 on failure.
+int open_read(const char* path);     // 3Dh, read access
+int create(const char* path);        // 3Ch, normal attributes
+// 3Fh and 40h: bytes moved (fewer on the end of the file or a full disk),
+// -1 on failure. n at most 0xFFFF.
+int read(int handle, void* buf, uint16_t n);
+int write(int handle, const void* buf, uint16_t n);
+bool seek(int handle, uint32_t offset);  // 42h from the start
+bool close(int handle);                  // 3Eh
+bool remove(const char* path);           // 41h
+// 4300h: the file's attributes, -1 when there is no such file.
+int attributes(const char* path);
+inline constexpr int kDirectoryAttribute = 0x10;
+bool change_directory(const char* path);  // 3Bh
+void select_drive(unsigned drive);        // 0Eh, 0 is A
+// 60h: the canonical form of path (at most 127 bytes and a NUL) in out.
+bool true_name(const char* path, char (&out)[128]);
+// 4B00h: runs program with the command tail (length byte, text, CR).
+bool execute(const char* program, const uint8_t* tail);
+
+}  // namespace wmd::dos
