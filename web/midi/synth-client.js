@@ -132,15 +132,25 @@ export async function playerWorker(joined = false) {
     player = null;
     playerTaken = null;
   }
-  playerTaken ??= synthWorker().then((worker) => {
+  playerTaken ??= takePlayer();
+  const worker = await playerTaken;
+  await worker.ready;
+  return worker;
+}
+
+function takePlayer() {
+  const taking = synthWorker().then((worker) => {
+    // The bank changed while it came: of no use, and another is on its way.
+    if (playerTaken !== taking) {
+      retire(worker);
+      return (playerTaken ??= takePlayer());
+    }
     player = worker;
     // Every playback closed while it came: back to the pool.
     if (listeners === 0) leavePlayer();
     return worker;
   });
-  const worker = await playerTaken;
-  await worker.ready;
-  return worker;
+  return taking;
 }
 
 function retire(worker) {
