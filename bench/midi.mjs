@@ -34,6 +34,11 @@ fs.writeFileSync(archive, mlk([{ data: generalMidiSong(seconds) }, { data: gener
 const several = path.join(dir, 'SEVERAL.MLK');
 fs.writeFileSync(several, mlk([0, 1, 2, 3].map(() => ({ data: generalMidiSong(seconds / 3) }))).bytes);
 
+// 255 one-minute pieces (about 4.4 MB): the table of a game's music.
+const many = path.join(dir, 'MANY.MLK');
+const minute = generalMidiSong(60);
+fs.writeFileSync(many, mlk(Array.from({ length: 255 }, () => ({ data: minute }))).bytes);
+
 const chromium = await launchBrowser();
 const server = await serveModule();
 try {
@@ -51,6 +56,43 @@ try {
     await p.close();
   }
   console.log(`  page loaded (navigation to load event): ${median(loads).toFixed(0)} ms (runs: ${loads.map((t) => t.toFixed(0)).join(' ')})`);
+
+  // The 255-entry archive opened in the page from file://: from the file
+  // chooser's change to the frame after its table is on screen (the grid
+  // tells every row, the rows in view are drawn), and on until every row
+  // shows its piece's duration (the MIDI facts).
+  const tables = [];
+  const facts = [];
+  for (let i = 0; i < Number(runs); i++) {
+    const p = await chromium.browser.newPage();
+    await p.goto(pathToFileURL(html).href);
+    await p.evaluate(() => {
+      window.opened = new Promise((resolve) => {
+        document.addEventListener('change', () => {
+          const t0 = performance.now();
+          let shown = null;
+          const look = () => {
+            const grid = document.querySelector('#archives table');
+            if (shown === null && grid?.getAttribute('aria-rowcount') === '256' && grid.querySelector('tbody tr')) {
+              requestAnimationFrame(() => { shown = performance.now() - t0; });
+            }
+            const rows = grid ? [...grid.querySelectorAll('tbody tr')] : [];
+            const all = rows.length > 0 && rows.every((r) => /\d:\d\d\.\d\d/.test(r.cells[5]?.textContent ?? ''));
+            if (shown !== null && all) requestAnimationFrame(() => resolve({ shown, facts: performance.now() - t0 }));
+            else requestAnimationFrame(look);
+          };
+          look();
+        }, { capture: true, once: true });
+      });
+    });
+    await (await p.$('#file-input')).uploadFile(many);
+    const got = await p.evaluate(() => window.opened);
+    tables.push(got.shown);
+    facts.push(got.facts);
+    await p.close();
+  }
+  console.log(`  255-entry MLK opened, table on screen: ${median(tables).toFixed(1)} ms (runs: ${tables.map((t) => t.toFixed(0)).join(' ')})`);
+  console.log(`  255-entry MLK opened, every row's duration shown: ${median(facts).toFixed(1)} ms (runs: ${facts.map((t) => t.toFixed(0)).join(' ')})`);
 
   // Play to sound, from file://: from the click on Play to the moment the
   // first block of samples is due at the output (when it is scheduled, plus

@@ -9,13 +9,13 @@ import WORKER_SOURCE from 'wmdsplit:worker-source';
 // bank in use.
 import * as midi from '../midi/index.js';
 import { OPERATIONS } from './operations.js';
-import { Pool } from './pool.js';
+import { pool, WORKER_LIMIT } from './workers.js';
 
 export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
 
 // A save reads its entries in several workers at once, which the browser
-// serves faster than one; no more of them than the machine has cores.
-const SAVE_WORKERS = Math.max(1, Math.min(8, globalThis.navigator?.hardwareConcurrency ?? 1));
+// serves faster than one; no more of them than the pool holds.
+const SAVE_WORKERS = WORKER_LIMIT;
 // A worker that finishes its run of entries early takes the next one.
 const BATCH_BYTES = 16 << 20;
 
@@ -26,9 +26,9 @@ function startWorker() {
   return new Worker(workerUrl);
 }
 
-// Every archive's requests run on these: no more workers than cores, and an
-// archive holds none while idle.
-const pool = new Pool(() => new Channel(), SAVE_WORKERS);
+// Every archive's requests run on the pool's engine workers, and an archive
+// holds none while idle.
+pool.define('engine', () => new Channel());
 let nextArchive = 1;
 // What a worker of the pool needs to open an archive again: its File, and
 // an id that tells it from the others.
@@ -265,8 +265,11 @@ class Archive {
 }
 
 // Opens file (a File, or a Blob with a name) as the tool opens its argument:
-// its name decides the kind. Rejects with the tool's own message.
-export async function openArchive(file) {
+// its name decides the kind. Rejects with the tool's own message. An MLK
+// archive's MIDI facts are in its entries when it resolves, unless
+// midiFacts is 'later': then it resolves with the directory alone and
+// archive.midiFacts resolves once they are in.
+export async function openArchive(file, { midiFacts = 'now' } = {}) {
   if (!(file instanceof Blob) || typeof file.name !== 'string') {
     throw new TypeError('openArchive needs a File');
   }
@@ -277,11 +280,17 @@ export async function openArchive(file) {
     const info = await channel.call.open({ file });
     archive = new Archive(file, info);
     channel.archive = sources.get(archive).id;
-    // MIDI entries' facts, read by the worker that has the archive open.
-    if (info.kind === 'mlk') midi.addMidiFacts(archive, await channel.call.midi());
-  } finally {
+  } catch (error) {
     giveBack(channel);
+    throw error;
   }
+  // MIDI entries' facts, read by the worker that has the archive open.
+  const facts = archive.kind === 'mlk' ? channel.call.midi() : Promise.resolve(null);
+  archive.midiFacts = facts.then((found) => {
+    if (found) midi.addMidiFacts(archive, found);
+  }).finally(() => giveBack(channel));
+  if (midiFacts !== 'later') await archive.midiFacts;
+  else archive.midiFacts.catch(() => {});
   return archive;
 }
 

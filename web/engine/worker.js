@@ -240,8 +240,11 @@ function midi(info) {
   readLimit = info.entries.reduce((end, e) => Math.max(end, e.start + e.length), 0);
   try {
     return info.entries.map((entry) => entry.name === null ? null : midiFacts((offset, n) => {
+      const got = readFile(entry.start + offset, Math.min(n, entry.length - offset));
+      // Read in place where the archive holds all of it.
+      if (got.length === n) return got;
       const bytes = new Uint8Array(n).fill(0xFF);
-      bytes.set(readFile(entry.start + offset, Math.min(n, entry.length - offset)));
+      bytes.set(got);
       return bytes;
     }, entry.length));
   } finally {

@@ -88,6 +88,8 @@ const RENDER_WORKERS = Math.max(1, Math.min(4, (globalThis.navigator?.hardwareCo
 // played), in the order given, each named as its .mid file with .wav;
 // progress over them all.
 export async function renderEntries(archive, { indexes, onProgress, signal, ...options } = {}) {
+  // "Every entry that plays" needs the facts of an archive opened without them.
+  if (!indexes) await archive.midiFacts;
   const all = () => archive.entries.filter((e) => e.name !== null && e.midi?.duration !== undefined).map((e) => e.index);
   const list = (indexes ?? all()).map((i) => midiEntry(archive, i));
   renderOptions(options);

@@ -3,7 +3,7 @@
 // Shaped like a media element (play, pause, currentTime, duration, paused,
 // loop; 'play', 'pause', 'timeupdate', 'ended', 'error' events), so that a
 // player can drive it as it drives an <audio> element.
-import { playerWorker } from './synth-client.js';
+import { leavePlayer, playerWorker } from './synth-client.js';
 
 // How far ahead of the listener the worker renders, in seconds.
 const AHEAD = 2;
@@ -32,6 +32,7 @@ export class MidiPlayback extends EventTarget {
   #closed = false;
   #firstBlock = null;
   #started = false; // the worker has begun the current stream
+  #joined = false;  // counted among the player worker's playbacks
 
   // bytes: the MIDI file; facts: what readMidi found in it.
   constructor(bytes, facts, { loop = false } = {}) {
@@ -111,6 +112,7 @@ export class MidiPlayback extends EventTarget {
     this.#halt();
     this.#context?.close().catch(() => {});
     this.#context = null;
+    if (this.#joined) leavePlayer();
   }
 
   #halt() {
@@ -136,7 +138,9 @@ export class MidiPlayback extends EventTarget {
     this.#started = false;
     const stream = ++streams;
     this.#stream = stream;
-    const worker = await playerWorker();
+    const joined = this.#joined;
+    this.#joined = true;
+    const worker = await playerWorker(joined);
     if (this.#closed || this.#stream !== stream) return;
     this.#worker = worker;
     worker.streams.set(stream, (chunk, failure) => (failure ? this.#fail(failure) : this.#take(stream, chunk)));

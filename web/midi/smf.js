@@ -23,62 +23,76 @@ const tag = (bytes, at) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[a
 const u32 = (bytes, at) => ((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]) >>> 0;
 const u16 = (bytes, at) => (bytes[at] << 8) | bytes[at + 1];
 
-// Data bytes that follow each channel status (its high nibble).
-const DATA_BYTES = { 0x8: 2, 0x9: 2, 0xa: 2, 0xb: 2, 0xc: 1, 0xd: 1, 0xe: 2 };
+// Data bytes that follow each channel status, by its high nibble (-1: none
+// of the channel's).
+const DATA_BYTES = Int8Array.from([-1, -1, -1, -1, -1, -1, -1, -1, 2, 2, 2, 2, 1, 1, 2, -1]);
 
-// The events of one track that matter here, each at its absolute tick.
+const cutShort = () => new MidiError('cut-short', 'a track ends inside an event');
+
+// The events of one track that matter here, each at its absolute tick. One
+// flat loop: every MIDI entry of an archive is read through when it opens.
 function readTrack(bytes, start, end, found) {
   let at = start;
   let tick = 0;
   let status = 0;
-  const need = (n) => {
-    if (at + n > end) throw new MidiError('cut-short', 'a track ends inside an event');
-  };
-  const quantity = () => {
-    let value = 0;
-    for (let i = 0; i < 4; i++) {
-      need(1);
-      const b = bytes[at++];
-      value = value * 128 + (b & 0x7f);
-      if (!(b & 0x80)) return value;
+  let lastTick = found.lastTick;
+  let voice = found.voice;
+  try {
+    while (at < end) {
+      // The delta time, a variable-length quantity of at most four bytes.
+      let delta = 0;
+      let b = 0x80;
+      for (let i = 0; b & 0x80; i++) {
+        if (i === 4) throw new MidiError('damaged', 'a length of more than four bytes');
+        if (at >= end) throw cutShort();
+        b = bytes[at++];
+        delta = delta * 128 + (b & 0x7f);
+      }
+      tick += delta;
+      if (at >= end) throw cutShort();
+      let first = bytes[at];
+      if (first & 0x80) {
+        at++;
+      } else {
+        if (!status) throw new MidiError('damaged', 'data before any status byte');
+        first = status;
+      }
+      if (first >= 0xf0) {
+        let type = -1;
+        if (first === 0xff) {
+          if (at >= end) throw cutShort();
+          type = bytes[at++];
+        } else if (first !== 0xf0 && first !== 0xf7) {
+          throw new MidiError('damaged', `status byte 0x${first.toString(16)}`);
+        } else {
+          status = 0;
+        }
+        let length = 0;
+        b = 0x80;
+        for (let i = 0; b & 0x80; i++) {
+          if (i === 4) throw new MidiError('damaged', 'a length of more than four bytes');
+          if (at >= end) throw cutShort();
+          b = bytes[at++];
+          length = length * 128 + (b & 0x7f);
+        }
+        if (at + length > end) throw cutShort();
+        if (type === 0x51 && length >= 3) found.tempos.push({ tick, micros: (bytes[at] << 16) | (bytes[at + 1] << 8) | bytes[at + 2] });
+        at += length;
+        if (type === 0x2f) return;
+        continue;
+      }
+      const data = DATA_BYTES[first >> 4];
+      if (data < 0) throw new MidiError('damaged', `status byte 0x${first.toString(16)}`);
+      status = first;
+      if (at + data > end) throw cutShort();
+      if ((first & 0xf0) === 0xb0 && bytes[at] === LOOP_CONTROLLER && (found.loopTick === null || tick < found.loopTick)) found.loopTick = tick;
+      at += data;
+      if (tick > lastTick) lastTick = tick;
+      voice = true;
     }
-    throw new MidiError('damaged', 'a length of more than four bytes');
-  };
-  while (at < end) {
-    tick += quantity();
-    need(1);
-    let first = bytes[at];
-    if (first & 0x80) {
-      at++;
-    } else {
-      if (!status) throw new MidiError('damaged', 'data before any status byte');
-      first = status;
-    }
-    if (first === 0xff) {
-      need(1);
-      const type = bytes[at++];
-      const length = quantity();
-      need(length);
-      if (type === 0x51 && length >= 3) found.tempos.push({ tick, micros: (bytes[at] << 16) | (bytes[at + 1] << 8) | bytes[at + 2] });
-      at += length;
-      if (type === 0x2f) return;
-      continue;
-    }
-    if (first === 0xf0 || first === 0xf7) {
-      const length = quantity();
-      need(length);
-      at += length;
-      status = 0;
-      continue;
-    }
-    const data = DATA_BYTES[first >> 4];
-    if (data === undefined) throw new MidiError('damaged', `status byte 0x${first.toString(16)}`);
-    status = first;
-    need(data);
-    if ((first >> 4) === 0xb && bytes[at] === LOOP_CONTROLLER && (found.loopTick === null || tick < found.loopTick)) found.loopTick = tick;
-    at += data;
-    if (tick > found.lastTick) found.lastTick = tick;
-    found.voice = true;
+  } finally {
+    found.lastTick = lastTick;
+    found.voice = voice;
   }
 }
 

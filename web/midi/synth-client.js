@@ -1,16 +1,25 @@
 // The module's side of the synthesizer: its workers, started only when a
 // MIDI entry is first played or rendered, and the sound bank they use (the
 // built-in one, or one of the user's own).
+// They are workers of the module's one pool, under its limit with the
+// engine's.
+import { pool } from '../engine/workers.js';
 import { BankError, MidiError } from './errors.js';
 
 let setup = null;          // { workerSource, builtInBank: () => Blob, builtInInfo }
 let workerUrl = null;
 let bank = null;           // { blob, info, checked }
 let version = 0;           // goes up with every change of bank
-let player = null;         // the worker of live playback
-const idle = [];           // render workers free for the next render
-// Render workers kept for the next renders, their bank already read.
+let player = null;         // the worker of live playback, while a playback is open
+let playerTaken = null;    // the promise of it
+let listeners = 0;         // playbacks open on it
+// Render workers kept idle in the pool for the next renders, their bank
+// already read; more would hold a decoded bank each for nothing.
 const IDLE_WORKERS = 2;
+
+pool.define('synth', () => new SynthWorker());
+// A place in the pool for a worker made by hand (a bank's check).
+pool.define('place', () => ({ stop() {} }));
 
 export function configureSynth(options) {
   setup = options;
@@ -97,52 +106,99 @@ class SynthWorker {
   }
 }
 
-// The worker of live playback, started on first use and kept while the
-// bank stays the same.
-export async function playerWorker() {
-  if (!player || player.version !== version || player.stopped) {
-    player?.stop(new Error('sound bank changed'));
-    player = new SynthWorker();
+// A synthesizer worker of the pool with the bank in use.
+async function synthWorker() {
+  for (;;) {
+    const worker = await pool.acquire('synth');
+    if (worker.version === version && !worker.stopped) return worker;
+    worker.stop(new Error('sound bank changed'));
+    pool.discard(worker);
   }
-  const worker = player;
+}
+
+// A worker done with: idle in the pool while few are, else ended.
+function giveBack(worker) {
+  if (!worker.stopped && pool.idleCount('synth') >= IDLE_WORKERS) worker.stop(new Error('not needed'));
+  if (worker.stopped) pool.discard(worker); else pool.release(worker);
+}
+
+// The worker of live playback, shared by the open playbacks and taken from
+// the pool while one is open. A playback calls this with joined false the
+// first time, and leavePlayer() once when it closes.
+export async function playerWorker(joined = false) {
+  if (!joined) listeners++;
+  if (player && (player.version !== version || player.stopped)) {
+    retire(player);
+    player = null;
+    playerTaken = null;
+  }
+  playerTaken ??= takePlayer();
+  const worker = await playerTaken;
   await worker.ready;
   return worker;
 }
 
-// Renders one MIDI file (bytes) to a WAVE Blob in a worker of its own for
-// the time: cancelling ends that worker alone.
+function takePlayer() {
+  const taking = synthWorker().then((worker) => {
+    // The bank changed while it came: of no use, and another is on its way.
+    if (playerTaken !== taking) {
+      retire(worker);
+      return (playerTaken ??= takePlayer());
+    }
+    player = worker;
+    // Every playback closed while it came: back to the pool.
+    if (listeners === 0) leavePlayer();
+    return worker;
+  });
+  return taking;
+}
+
+function retire(worker) {
+  if (!worker.stopped) worker.stop(new Error('sound bank changed'));
+  pool.discard(worker);
+}
+
+// A playback closed: the last one gives the worker back to the pool.
+export function leavePlayer() {
+  listeners = Math.max(0, listeners - 1);
+  if (listeners > 0 || !player) return;
+  const worker = player;
+  player = null;
+  playerTaken = null;
+  giveBack(worker);
+}
+
+// Renders one MIDI file (bytes) to a WAVE Blob in a worker of the pool
+// taken for the time: cancelling ends that worker alone.
 export async function renderMidi(bytes, { sampleRate, loops, signal, onProgress }) {
   signal?.throwIfAborted();
-  let worker = idle.pop();
-  while (worker && worker.version !== version) {
-    worker.stop(new Error('sound bank changed'));
-    worker = idle.pop();
-  }
-  worker ??= new SynthWorker();
+  const worker = await synthWorker();
   const cancel = () => worker.stop(signal.reason ?? new DOMException('The operation was aborted.', 'AbortError'));
   signal?.addEventListener('abort', cancel, { once: true });
   try {
+    signal?.throwIfAborted();
     await worker.ready;
     const copy = bytes.slice();
-    const wave = await worker.request({ op: 'render', midi: copy.buffer, sampleRate, loops }, onProgress, [copy.buffer]);
-    if (!worker.stopped && idle.length < IDLE_WORKERS) idle.push(worker);
-    else if (!worker.stopped) worker.stop(new Error('not needed'));
-    return wave;
+    return await worker.request({ op: 'render', midi: copy.buffer, sampleRate, loops }, onProgress, [copy.buffer]);
   } catch (error) {
     worker.stop(error);
     throw error;
   } finally {
     signal?.removeEventListener('abort', cancel);
+    giveBack(worker);
   }
 }
 
 function dropWorkers() {
   version++;
   // A playback of the old bank just stops; it is no failure.
-  player?.streams.clear();
-  player?.stop(new Error('sound bank changed'));
-  player = null;
-  for (const worker of idle.splice(0)) worker.stop(new Error('sound bank changed'));
+  if (player) {
+    player.streams.clear();
+    retire(player);
+    player = null;
+    playerTaken = null;
+  }
+  pool.dropIdle('synth', new Error('sound bank changed'));
 }
 
 // The bank in use: { builtIn, name, copyright, licence?, fileName? }.
@@ -159,6 +215,8 @@ export async function useSoundBank(file, { check = true, name, fileName: givenNa
   const fileName = givenName ?? (typeof file.name === 'string' ? file.name : (name ?? 'sound bank'));
   let info = { builtIn: false, name: name ?? fileName, copyright: '', fileName };
   if (check) {
+    // The check's worker takes a place in the pool like any other.
+    const place = await pool.acquire('place');
     const probe = new SynthWorker({ blob: file, info, checked: false });
     try {
       const found = await probe.ready;
@@ -167,6 +225,7 @@ export async function useSoundBank(file, { check = true, name, fileName: givenNa
       throw error instanceof BankError ? error : new BankError(error?.message ?? String(error));
     } finally {
       probe.stop(new Error('checked'));
+      pool.discard(place);
     }
   }
   dropWorkers();

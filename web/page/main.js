@@ -12,7 +12,7 @@ import { failureOf } from './message.js';
 import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
 import { onPlayEnd, onPlayFailure, play, playerControl, playingFrom, showName, step, stopPlaying } from './player.js';
 import { saveOne, saveWave, saveWaveZip, saveZip } from './saving.js';
-import { changeSelection, filterInput, tableClick, tableKey } from './table.js';
+import { changeSelection, filterInput, showFacts, tableClick, tableKey } from './table.js';
 import { language, switchLanguage, t } from './words.js';
 
 function applyWords() {
@@ -85,11 +85,18 @@ function openFiles(files, handles = []) {
         save: (index) => saveOne(item, index),
       });
     });
-    Promise.resolve().then(() => openArchive(file)).then((archive) => {
+    // The table is drawn from the directory; MIDI entries' facts fill its rows as they come.
+    Promise.resolve().then(() => openArchive(file, { midiFacts: 'later' })).then((archive) => {
       item.archive = archive;
+      item.factsPending = archive.kind === 'mlk';
       renderPanel(item);
       showEverything();
       $('announcer').textContent = t('opened', file.name, archive.count);
+      archive.midiFacts.then(() => panels.includes(item) && showFacts(item), (error) => {
+        if (!panels.includes(item)) return;
+        showFacts(item);
+        setStatus(item, { error });
+      });
     }, async (error) => {
       item.error = error;
       if (failureOf(error).code === 'unknown-kind') item.diagnosis = await diagnose(file);

@@ -137,9 +137,10 @@ export function saveWave(item, index) {
 }
 
 // The WAVE files of every MIDI entry, or of the selected ones, in a ZIP.
-export function saveWaveZip(item, indexes) {
+export async function saveWaveZip(item, indexes) {
   // "All" is every entry that plays; a selection is taken as it is, and one
   // that can't be played says so.
+  if (!indexes) await item.archive.midiFacts.catch(() => {});
   const list = indexes ? listOf(item, indexes) : listOf(item, null).filter((i) => item.archive.entries[i].midi?.duration !== undefined);
   if (list.length === 0) return setStatus(item, { words: ['nothingSelected'] });
   const zipName = `${baseName(item.file.name)}.zip`;

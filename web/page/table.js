@@ -85,7 +85,8 @@ export function tableHtml(item) {
       <input type="search" data-filter value="${escapeHtml(item.filter ?? '')}" aria-describedby="${id}-count"></label>
       <span id="${id}-count" class="count" aria-live="polite">${escapeHtml(countText(item))}</span></div>
     <p id="${id}-help" class="small table-help">${escapeHtml(t('tableHelp'))}</p>
-    <div class="table-wrap"><table role="grid" aria-labelledby="${id}-caption" aria-describedby="${id}-help" aria-multiselectable="true" aria-rowcount="${item.view.length + 1}">
+    <div class="table-wrap"><table role="grid" aria-labelledby="${id}-caption" aria-describedby="${id}-help" aria-multiselectable="true" aria-rowcount="${item.view.length + 1}"${
+      item.factsPending ? ' aria-busy="true"' : ''}>
     <caption id="${id}-caption">${escapeHtml(t('tableCaption', item.file.name, number(a.count)))}</caption>
     <thead role="rowgroup"><tr role="row" aria-rowindex="1">
       <th role="columnheader"><input type="checkbox" data-select="all" aria-label="${escapeHtml(t('selectAll'))}"></th>${header}
@@ -219,6 +220,24 @@ export function redrawView(item) {
   item.el.querySelector('.count').textContent = countText(item);
   drawRows(item);
   syncSelection(item);
+}
+
+// MIDI facts that came after the table: the drawn rows' format and duration
+// change in place, so that focus and scroll stay; a view that sorts or
+// filters by them is made again.
+export function showFacts(item) {
+  item.factsPending = false;
+  item.el.querySelector('.table-wrap table')?.removeAttribute('aria-busy');
+  const { key } = item.sort ?? { key: 'index' };
+  if (key === 'format' || key === 'duration' || (item.filter ?? '').trim()) return redrawView(item);
+  const p = parts(item);
+  if (!p) return;
+  for (const row of p.body.rows) {
+    const entry = item.archive.entries[Number(row.dataset.index)];
+    if (entry.name === null) continue;
+    row.cells[3].textContent = formatText(entry);
+    row.cells[5].textContent = durationText(entry);
+  }
 }
 
 // --- The cursor, the selection --------------------------------------------

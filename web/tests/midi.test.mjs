@@ -88,6 +88,25 @@ describe('MIDI entries', () => {
     });
   });
 
+  test("opened with midiFacts 'later', the entries get the same facts once archive.midiFacts resolves", async () => {
+    const { bytes, name } = songArchive();
+    const [early, late, now] = await page.evaluate(async (b64, name) => {
+      const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const a = await window.wmd.openArchive(new File([data], name), { midiFacts: 'later' });
+      const early = a.entries.map((e) => e.midi ?? null);
+      await a.midiFacts;
+      const late = a.entries.map((e) => e.midi);
+      const b = await window.wmd.openArchive(new File([data], name));
+      const now = b.entries.map((e) => e.midi);
+      a.close();
+      b.close();
+      return [early, late, now];
+    }, Buffer.from(bytes).toString('base64'), name);
+    assert.deepEqual(early, Array(SONG_FACTS.length).fill(null));
+    assert.deepEqual(late, now);
+    assert.equal(late[0].tracks, LOOP_SONG.tracks);
+  });
+
   test('render gives a 44.1 kHz 16-bit stereo WAVE as long as the music, with sound in it', async () => {
     for (const [index, want] of [[0, LOOP_SONG], [1, PLAIN_SONG]]) {
       const wave = readWave(await render(index));
@@ -190,6 +209,68 @@ describe('MIDI entries', () => {
     ], [], { name: 'HOUR.MLK', bytes: mlk([{ data: hour }]).bytes });
     assert.match(got[0], /^RangeError .*4 GiB/);
     assert.equal(got[1], 3600);
+  });
+});
+
+describe('the pool of workers', () => {
+  test('MIDI renders and a save at once run no more workers than the machine has cores', { timeout: 120000 }, async () => {
+    const fs = await import('node:fs');
+    const os = await import('node:os');
+    const path = await import('node:path');
+    const { dat, mlk } = await import('../support/archives.mjs');
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-pool-'));
+    // Four WAVE entries of 16 MiB, which a save reads in four workers; four
+    // MIDI entries, which renderAll renders at once.
+    const size = 16 << 20;
+    const records = [0, 1, 2, 3].map((k) => ({ start: 4 + 12 * 4 + k * size, length: size }));
+    const waves = path.join(dir, 'WAVES.DAT');
+    fs.writeFileSync(waves, Buffer.concat([Buffer.from(dat(records).bytes), Buffer.alloc(4 * size, 0x11)]));
+    const { entries } = songArchive();
+    const songs = path.join(dir, 'SONGS.MLK');
+    fs.writeFileSync(songs, mlk([0, 1, 0, 1].map((k) => ({ data: entries[k].data }))).bytes);
+    const probe = await chromium.browser.newPage();
+    try {
+      // A machine of four cores, and every worker the page starts counted.
+      await probe.evaluateOnNewDocument(() => {
+        Object.defineProperty(navigator, 'hardwareConcurrency', { get: () => 4 });
+        window.live = 0;
+        window.most = 0;
+        const Original = Worker;
+        window.Worker = class extends Original {
+          constructor(...args) {
+            super(...args);
+            window.most = Math.max(window.most, ++window.live);
+          }
+
+          terminate() {
+            if (!this.ended) window.live--;
+            this.ended = true;
+            super.terminate();
+          }
+        };
+      });
+      await probe.goto(server.url);
+      await probe.waitForFunction(() => document.title === 'ready');
+      await (await probe.$('#files')).uploadFile(waves, songs);
+      const got = await probe.evaluate(async () => {
+        const [w, m] = await Promise.all(['WAVES.DAT', 'SONGS.MLK'].map((name) => window.wmd.openArchive(window.chosen(name))));
+        const rounds = [];
+        for (let round = 0; round < 2; round++) {
+          const rendering = m.renderAll();
+          // The save starts while the synthesizers are at work.
+          await new Promise((r) => setTimeout(r, 300));
+          const [zip, waveZip] = await Promise.all([rendering, w.extractAll()]);
+          rounds.push([zip.size > 0, waveZip.size > 4 * (16 << 20)]);
+        }
+        return { rounds, most: window.most, live: window.live };
+      });
+      assert.deepEqual(got.rounds, [[true, true], [true, true]]);
+      assert.ok(got.most <= 4, `${got.most} workers at once on four cores`);
+      assert.ok(got.most >= 2, 'the save and the renders ran side by side');
+    } finally {
+      await probe.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   });
 });
 

@@ -20,9 +20,11 @@ const suite = pageSuite('midi', [pagePath], ({ dir }) => {
   fs.writeFileSync(archivePath, archive.bytes);
 });
 
+// The panel once its MIDI facts are in (the grid busy no more).
 async function openSongs(page) {
   await (await page.$('#file-input')).uploadFile(archivePath);
   const [panel] = await panels(page, 1);
+  await waitFor(page, () => !document.querySelector('section.archive table[aria-busy]'), 'the MIDI facts');
   return panel;
 }
 
@@ -68,6 +70,69 @@ test('the table shows each MIDI entry with its track count and its duration by t
     ['MIDI', '—'], ['MIDI', '—'], ['MIDI', '—'],
   ]);
   assert.ok(shown.rows.every((r) => r.playable));
+  await finish(session);
+});
+
+// Run in the page first: the engine's worker gets the request for the MIDI
+// facts only when the test calls releaseFacts().
+function holdFacts() {
+  const post = Worker.prototype.postMessage;
+  const held = [];
+  Worker.prototype.postMessage = function (data, ...rest) {
+    if (data?.op === 'midi') held.push(() => post.call(this, data, ...rest));
+    else post.call(this, data, ...rest);
+  };
+  window.factsAsked = () => held.length;
+  window.releaseFacts = () => held.splice(0).forEach((send) => send());
+}
+
+test('the table is drawn before the MIDI facts, which fill its rows as they come without moving focus or scroll', async () => {
+  const session = await openPage(suite.browser, { before: holdFacts });
+  const { page } = session;
+  await (await page.$('#file-input')).uploadFile(archivePath);
+  const [panel] = await panels(page, 1);
+  await waitFor(page, () => window.factsAsked() === 1, 'the request for the facts');
+  const early = await readPanel(panel);
+  assert.deepEqual(early.rows.map((r) => [r.cells[3], r.cells[5]]), Array(5).fill(['MIDI', '—']));
+  assert.ok(early.rows.every((r) => r.playable));
+  assert.equal(await page.$eval('section.archive table', (el) => el.getAttribute('aria-busy')), 'true');
+  // The user is on the second row, the table scrolled by a little.
+  await page.$eval('section.archive tr[data-index="0"]', (el) => el.focus());
+  await page.keyboard.press('ArrowDown');
+  const before = await page.evaluate(() => {
+    const wrap = document.querySelector('section.archive .table-wrap');
+    wrap.scrollTop = 5;
+    window.focusedRow = document.activeElement;
+    return { row: document.activeElement.dataset.index, scroll: wrap.scrollTop, top: document.activeElement.getBoundingClientRect().top };
+  });
+  assert.equal(before.row, '1');
+  await page.evaluate(() => window.releaseFacts());
+  await waitFor(page, () => !document.querySelector('section.archive table[aria-busy]'), 'the MIDI facts');
+  const late = await readPanel(panel);
+  assert.deepEqual(late.rows.map((r) => [r.cells[3], r.cells[5]]).slice(0, 2), [
+    ['MIDI, 3 tracks', `${LOOP_SONG.duration.toFixed(2)} s`],
+    ['MIDI, 1 track', `${PLAIN_SONG.duration.toFixed(2)} s`],
+  ]);
+  const after = await page.evaluate(() => ({
+    same: document.activeElement === window.focusedRow,
+    scroll: document.querySelector('section.archive .table-wrap').scrollTop,
+    top: window.focusedRow.getBoundingClientRect().top,
+  }));
+  assert.deepEqual(after, { same: true, scroll: before.scroll, top: before.top });
+  await finish(session);
+});
+
+test('"Save all as WAVE" pressed before the MIDI facts are in waits for them and saves every entry that plays', async () => {
+  const session = await openPage(suite.browser, { before: holdFacts });
+  const { page } = session;
+  await (await page.$('#file-input')).uploadFile(archivePath);
+  await panels(page, 1);
+  await waitFor(page, () => window.factsAsked() === 1, 'the request for the facts');
+  await press(page, 'section.archive [data-action="wave-all"]');
+  await new Promise((r) => setTimeout(r, 200));
+  await page.evaluate(() => window.releaseFacts());
+  const zip = unzipSync(new Uint8Array(await session.download('SONG.zip', 60000)));
+  assert.deepEqual(Object.keys(zip), ['SONG000.wav', 'SONG001.wav']);
   await finish(session);
 });
 
@@ -234,5 +299,45 @@ test('a file that is no bank is refused, says so, and the built-in bank stays', 
     await waitFor(page, (w) => document.querySelector('#bank-status').textContent.includes(w), `the refusal in ${language}`, 15000, words);
     assert.match(await page.$eval('#bank-name', (el) => el.textContent), /FluidR3Mono/);
     await finish(session);
+  }
+});
+
+test('a remembered bank that fails on first use after a reload says so, gives way to the built-in bank, and the page plays on', async () => {
+  const cases = [
+    ['en-US', 'Your own sound bank could not be read, so the built-in bank is used again.'],
+    ['ja-JP', '自分のサウンドバンクが読み込めなかったので、内蔵のサウンドバンクに戻しました。'],
+  ];
+  for (const [language, words] of cases) {
+    const session = await openPage(suite.browser, { language });
+    const { page } = session;
+    // A bank kept on an earlier visit that has since become unreadable as a bank.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('wmdsplit', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('sound-bank');
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const db = request.result;
+        const transaction = db.transaction('sound-bank', 'readwrite');
+        const blob = new Blob(['RIFF\x10\x00\x00\x00sfbkLIST no bank any more']);
+        transaction.objectStore('sound-bank').put({ blob, name: 'Gone Bank', fileName: 'gone.sf2' }, 'bank');
+        transaction.oncomplete = () => { db.close(); resolve(); };
+        transaction.onerror = () => reject(transaction.error);
+      };
+    }));
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, () => document.querySelector('#bank-name').textContent.includes('Gone Bank'), `the remembered bank in use (${language})`);
+    await openSongs(page);
+    await press(page, rowButton(1, 'play'));
+    await waitFor(page, (w) => document.querySelector('#bank-status').textContent.includes(w), `the bank's failure told (${language})`, 15000, words);
+    assert.match(await page.$eval('#bank-name', (el) => el.textContent), /^FluidR3Mono GM \(smaller\)/, 'the built-in bank in use again');
+    assert.equal(await page.$eval('#bank-back', (el) => el.hidden), true);
+    assert.equal(await page.$eval('section.archive .status .message .tool-text', (el) => el.textContent), words, 'the panel says why nothing played');
+    // The page goes on: the next Play plays with the built-in bank.
+    await press(page, rowButton(1, 'play'));
+    await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), `the entry to play with the built-in bank (${language})`);
+    // And the broken bank is forgotten: the next visit starts with the built-in one.
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, () => /FluidR3Mono/.test(document.querySelector('#bank-name').textContent), `the built-in bank after a reload (${language})`);
+    await finish(session, { reloads: 2 });
   }
 });
