@@ -60,10 +60,13 @@ $('bank-input').addEventListener('change', (event) => {
   if (file) loadBank(file);
 });
 
-$('bank-back').addEventListener('click', () => {
+// "Now using" the built-in bank is said once the user's is forgotten, so
+// that a reload right after it cannot bring the user's back.
+$('bank-back').addEventListener('click', async () => {
   stopPlaying();
   useBuiltInSoundBank();
   ownBank = false;
-  forgetBank();
+  showBank({ words: ['bankForgetting'] });
+  await forgetBank();
   showBank({ words: ['bankUsed', soundBankInUse().name] });
 });

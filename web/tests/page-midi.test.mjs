@@ -267,6 +267,7 @@ test("the user's bank is shown, used, kept across a reload, and the built-in one
 
   await press(page, '#bank-back');
   assert.match(await page.$eval('#bank-name', (el) => el.textContent), /built in/);
+  await waitFor(page, () => document.querySelector('#bank-status').textContent.startsWith('Now using FluidR3Mono'), 'the built-in bank to be taken');
   await page.reload({ waitUntil: 'load' });
   await waitFor(page, () => /built in/.test(document.querySelector('#bank-name').textContent), 'the built-in bank after the reload');
   await finish(session, { reloads: 2 });
