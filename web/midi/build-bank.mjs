@@ -23,7 +23,7 @@ const bytes = fs.readFileSync(source);
 const bank = SoundBankLoader.fromArrayBuffer(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
 // Every sample decoded to PCM, for sf3convert to compress anew.
 for (const sample of bank.samples) sample.setAudioData(sample.getAudioData(), sample.sampleRate);
-const name = 'FluidR3Mono GM (smaller)';
+const name = 'FluidR3Mono GM, made smaller';
 bank.soundBankInfo.name = name;
 bank.soundBankInfo.comment = `${bank.soundBankInfo.comment ?? ''}\nVorbis quality lowered to ${quality} for the wmdsplit page.`;
 

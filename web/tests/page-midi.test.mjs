@@ -252,7 +252,7 @@ test("the user's bank is shown, used, kept across a reload, and the built-in one
   fs.writeFileSync(bankFile, squareWaveBank({ name: 'Square Test', programs: [0, 48, 73] }));
   const session = await openPage(suite.browser);
   const { page } = session;
-  assert.match(await page.$eval('#bank-name', (el) => el.textContent), /^FluidR3Mono GM \(smaller\) \(built in, MIT licence\)$/);
+  assert.match(await page.$eval('#bank-name', (el) => el.textContent), /^FluidR3Mono GM, made smaller \(built in, MIT licence\)$/);
   await (await page.$('#bank-input')).uploadFile(bankFile);
   await waitFor(page, () => document.querySelector('#bank-status').textContent === 'Now using Square Test.', 'the bank to be taken');
   assert.equal(await page.$eval('#bank-name', (el) => el.textContent), 'Square Test (your own, from square.sf2)');
@@ -330,7 +330,7 @@ test('a remembered bank that fails on first use after a reload says so, gives wa
     await openSongs(page);
     await press(page, rowButton(1, 'play'));
     await waitFor(page, (w) => document.querySelector('#bank-status').textContent.includes(w), `the bank's failure told (${language})`, 15000, words);
-    assert.match(await page.$eval('#bank-name', (el) => el.textContent), /^FluidR3Mono GM \(smaller\)/, 'the built-in bank in use again');
+    assert.match(await page.$eval('#bank-name', (el) => el.textContent), /^FluidR3Mono GM, made smaller/, 'the built-in bank in use again');
     assert.equal(await page.$eval('#bank-back', (el) => el.hidden), true);
     assert.equal(await page.$eval('section.archive .status .message .tool-text', (el) => el.textContent), words, 'the panel says why nothing played');
     // The page goes on: the next Play plays with the built-in bank.
