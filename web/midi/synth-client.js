@@ -5,6 +5,7 @@
 // engine's.
 import { pool } from '../engine/workers.js';
 import { BankError, MidiError } from './errors.js';
+import { SYNTH_NOTICES, SYNTH_REQUESTS } from './synth-operations.js';
 
 let setup = null;          // { workerSource, builtInBank: () => Blob, builtInInfo }
 let workerUrl = null;
@@ -68,6 +69,7 @@ class SynthWorker {
   }
 
   request(message, onProgress, transfer = []) {
+    if (!SYNTH_REQUESTS.includes(message.op)) return Promise.reject(new TypeError(`synthesizer: no request named ${message.op}`));
     const id = this.next++;
     return new Promise((resolve, reject) => {
       this.waiting.set(id, { resolve, reject, onProgress });
@@ -76,6 +78,7 @@ class SynthWorker {
   }
 
   post(message, transfer = []) {
+    if (!SYNTH_NOTICES.includes(message.op)) throw new TypeError(`synthesizer: no notice named ${message.op}`);
     this.worker.postMessage(message, transfer);
   }
 

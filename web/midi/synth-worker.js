@@ -2,6 +2,7 @@
 // WAVE for the module's render(), and feeds live playback a block of
 // samples at a time, as far ahead as the page asks.
 import { bankInfo, BankError, openBank, Song } from './song.js';
+import { SYNTH_NOTICES, SYNTH_REQUESTS } from './synth-operations.js';
 import { pcm16, waveFile } from './wave.js';
 
 // Work is done in steps of this many frames, between which messages come in.
@@ -104,24 +105,39 @@ function pump() {
   });
 }
 
+const requests = {
+  bank: (m) => setBank(m.blob),
+  render: (m) => render(m),
+  start: (m) => startStream(m),
+};
+const notices = {
+  want(m) {
+    if (stream?.id === m.stream) {
+      stream.wanted = Math.max(stream.wanted, m.frames);
+      pump();
+    }
+  },
+  loops(m) {
+    if (stream?.id === m.stream) stream.song.loops = m.count;
+  },
+  halt() {
+    stream = null;
+  },
+};
+const answered = new Map(SYNTH_REQUESTS.map((op) => [op, requests[op]]));
+const taken = new Map(SYNTH_NOTICES.map((op) => [op, notices[op]]));
+
+// A request of a name this worker doesn't know gets an error, so that no
+// request waits forever.
 onmessage = async ({ data: m }) => {
   try {
-    if (m.op === 'bank') {
-      postMessage({ id: m.id, result: await setBank(m.blob) });
-    } else if (m.op === 'render') {
-      postMessage({ id: m.id, result: await render(m) });
-    } else if (m.op === 'start') {
-      postMessage({ id: m.id, result: await startStream(m) });
-    } else if (m.op === 'want') {
-      if (stream?.id === m.stream) {
-        stream.wanted = Math.max(stream.wanted, m.frames);
-        pump();
-      }
-    } else if (m.op === 'loops') {
-      if (stream?.id === m.stream) stream.song.loops = m.count;
-    } else if (m.op === 'halt') {
-      stream = null;
+    if (m.id === undefined) {
+      taken.get(m.op)?.(m);
+      return;
     }
+    const run = answered.get(m.op);
+    if (!run) throw new TypeError(`synthesizer: no operation named ${JSON.stringify(m.op)}`);
+    postMessage({ id: m.id, result: await run(m) });
   } catch (error) {
     if (m.id !== undefined) postMessage({ id: m.id, error: errorOf(error) });
   }

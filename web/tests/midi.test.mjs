@@ -272,6 +272,48 @@ describe('the pool of workers', () => {
       fs.rmSync(dir, { recursive: true, force: true });
     }
   });
+
+  test('every worker the module starts, the synthesizer\'s too, answers a request it does not know with an error', { timeout: 60000 }, async () => {
+    const probe = await chromium.browser.newPage();
+    try {
+      await probe.evaluateOnNewDocument(() => {
+        window.workers = [];
+        const Original = Worker;
+        window.Worker = class extends Original {
+          constructor(...args) {
+            super(...args);
+            window.workers.push(this);
+          }
+        };
+      });
+      await probe.goto(server.url);
+      await probe.waitForFunction(() => document.title === 'ready');
+      const b64 = Buffer.from(songArchive().bytes).toString('base64');
+      const replies = await probe.evaluate(async (b64) => {
+        const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        const a = await window.wmd.openArchive(new File([data], 'SONG.MLK'));
+        // A render starts a synthesizer's worker beside the engine's.
+        await a.render(0);
+        return Promise.all(window.workers.map((worker) => new Promise((resolve) => {
+          const listen = ({ data }) => {
+            if (data.id !== 999) return;
+            worker.removeEventListener('message', listen);
+            resolve({ name: data.error?.name, message: data.error?.message, result: data.result });
+          };
+          worker.addEventListener('message', listen);
+          worker.postMessage({ id: 999, op: 'unzip', args: {} });
+        })));
+      }, b64);
+      assert.ok(replies.length >= 2, `${replies.length} workers: the engine's and a synthesizer's`);
+      for (const reply of replies) {
+        assert.equal(reply.name, 'TypeError');
+        assert.equal(reply.result, undefined);
+        assert.match(reply.message, /"unzip"/);
+      }
+    } finally {
+      await probe.close();
+    }
+  });
 });
 
 describe('sound banks', () => {
