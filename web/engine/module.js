@@ -9,6 +9,7 @@ import WORKER_SOURCE from 'wmdsplit:worker-source';
 // bank in use.
 import * as midi from '../midi/index.js';
 import { OPERATIONS } from './operations.js';
+import { Waiting } from './waiting.js';
 import { pool, WORKER_LIMIT } from './workers.js';
 
 export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
@@ -65,8 +66,7 @@ class Channel {
     this.worker = startWorker();
     this.archive = null;  // the id of the archive the worker has open
     this.stopped = false;
-    this.waiting = new Map();
-    this.next = 1;
+    this.waiting = new Waiting();
     this.memory = 0;
     this.call = Object.fromEntries(OPERATIONS.map((op) => [op, (args, onProgress) => this.request(op, args, onProgress)]));
     this.worker.onmessage = ({ data }) => this.answer(data);
@@ -77,32 +77,19 @@ class Channel {
   }
 
   request(op, args, onProgress) {
-    const id = this.next++;
-    return new Promise((resolve, reject) => {
-      this.waiting.set(id, { resolve, reject, onProgress });
-      this.worker.postMessage({ id, op, args });
-    });
+    return this.waiting.add((id) => this.worker.postMessage({ id, op, args }), onProgress);
   }
 
   answer(data) {
-    const request = this.waiting.get(data.id);
-    if (!request) return;
-    if (data.progress) {
-      request.onProgress?.(data.progress);
-      return;
-    }
-    this.waiting.delete(data.id);
-    this.memory = data.memory;
-    if (data.error) request.reject(toError(data.error));
-    else request.resolve(data.result);
+    if (data.memory !== undefined) this.memory = data.memory;
+    this.waiting.answer(data, toError);
   }
 
   // Ends the worker at once; whatever still waits on it fails with reason.
   stop(reason) {
     this.stopped = true;
     this.worker.terminate();
-    for (const request of this.waiting.values()) request.reject(reason);
-    this.waiting.clear();
+    this.waiting.failAll(reason);
   }
 }
 

@@ -3,6 +3,7 @@
 // built-in one, or one of the user's own).
 // They are workers of the module's one pool, under its limit with the
 // engine's.
+import { Waiting } from '../engine/waiting.js';
 import { pool } from '../engine/workers.js';
 import { BankError, MidiError } from './errors.js';
 import { SYNTH_NOTICES, SYNTH_REQUESTS } from './synth-operations.js';
@@ -49,9 +50,8 @@ class SynthWorker {
     workerUrl ??= URL.createObjectURL(new Blob([setup.workerSource], { type: 'text/javascript' }));
     this.worker = new Worker(workerUrl);
     this.version = version;
-    this.waiting = new Map();
+    this.waiting = new Waiting();
     this.streams = new Map();
-    this.next = 1;
     this.worker.onmessage = ({ data }) => this.#answer(data);
     this.worker.onerror = (event) => {
       event.preventDefault();
@@ -70,11 +70,7 @@ class SynthWorker {
 
   request(message, onProgress, transfer = []) {
     if (!SYNTH_REQUESTS.includes(message.op)) return Promise.reject(new TypeError(`synthesizer: no request named ${message.op}`));
-    const id = this.next++;
-    return new Promise((resolve, reject) => {
-      this.waiting.set(id, { resolve, reject, onProgress });
-      this.worker.postMessage({ ...message, id }, transfer);
-    });
+    return this.waiting.add((id) => this.worker.postMessage({ ...message, id }, transfer), onProgress);
   }
 
   post(message, transfer = []) {
@@ -87,21 +83,12 @@ class SynthWorker {
       this.streams.get(data.stream)?.(data.chunk, data.failure && errorFrom(data.failure));
       return;
     }
-    const request = this.waiting.get(data.id);
-    if (!request) return;
-    if (data.progress) {
-      request.onProgress?.(data.progress);
-      return;
-    }
-    this.waiting.delete(data.id);
-    if (data.error) request.reject(errorFrom(data.error));
-    else request.resolve(data.result);
+    this.waiting.answer(data, errorFrom);
   }
 
   stop(reason) {
     this.worker.terminate();
-    for (const request of this.waiting.values()) request.reject(reason);
-    this.waiting.clear();
+    this.waiting.failAll(reason);
     // A stream that plays on it hears the end as a failure.
     for (const take of this.streams.values()) take(null, reason);
     this.streams.clear();
