@@ -47,6 +47,35 @@ window.base64 = async (blob) => {
 document.title = 'ready';
 </script>`;
 
+// The module's test page in a new tab that keeps every Worker the module
+// starts in window.workers, with window.ask(worker, message), which posts
+// message and resolves with the worker's reply to its id.
+export async function pageKeepingWorkers(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.workers = [];
+    const Original = Worker;
+    window.Worker = class extends Original {
+      constructor(...args) {
+        super(...args);
+        window.workers.push(this);
+      }
+    };
+    window.ask = (worker, message) => new Promise((resolve) => {
+      const listen = ({ data }) => {
+        if (data.id !== message.id) return;
+        worker.removeEventListener('message', listen);
+        resolve(data);
+      };
+      worker.addEventListener('message', listen);
+      worker.postMessage(message);
+    });
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => document.title === 'ready');
+  return page;
+}
+
 // Serves files ({ path: { type, body } }) and nothing else; url is the
 // server's root.
 export async function startServer(files) {

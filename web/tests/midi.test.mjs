@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import { unzipSync } from 'fflate';
 
 import { LOOP_SONG, PLAIN_SONG, SONG_FACTS, songArchive } from './midi-cases.mjs';
-import { launchBrowser, serveModule } from '../support/browser.mjs';
+import { launchBrowser, pageKeepingWorkers, serveModule } from '../support/browser.mjs';
 import { squareWaveBank } from '../support/soundfont.mjs';
 import { controller, note, program, smf, track } from '../support/midi.mjs';
 
@@ -274,35 +274,16 @@ describe('the pool of workers', () => {
   });
 
   test('every worker the module starts, the synthesizer\'s too, answers a request it does not know with an error', { timeout: 60000 }, async () => {
-    const probe = await chromium.browser.newPage();
+    const probe = await pageKeepingWorkers(chromium.browser, server.url);
     try {
-      await probe.evaluateOnNewDocument(() => {
-        window.workers = [];
-        const Original = Worker;
-        window.Worker = class extends Original {
-          constructor(...args) {
-            super(...args);
-            window.workers.push(this);
-          }
-        };
-      });
-      await probe.goto(server.url);
-      await probe.waitForFunction(() => document.title === 'ready');
       const b64 = Buffer.from(songArchive().bytes).toString('base64');
       const replies = await probe.evaluate(async (b64) => {
         const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
         const a = await window.wmd.openArchive(new File([data], 'SONG.MLK'));
         // A render starts a synthesizer's worker beside the engine's.
         await a.render(0);
-        return Promise.all(window.workers.map((worker) => new Promise((resolve) => {
-          const listen = ({ data }) => {
-            if (data.id !== 999) return;
-            worker.removeEventListener('message', listen);
-            resolve({ name: data.error?.name, message: data.error?.message, result: data.result });
-          };
-          worker.addEventListener('message', listen);
-          worker.postMessage({ id: 999, op: 'unzip', args: {} });
-        })));
+        return Promise.all(window.workers.map((worker) => window.ask(worker, { id: 999, op: 'unzip', args: {} })
+          .then((reply) => ({ name: reply.error?.name, message: reply.error?.message, result: reply.result }))));
       }, b64);
       assert.ok(replies.length >= 2, `${replies.length} workers: the engine's and a synthesizer's`);
       for (const reply of replies) {

@@ -11,7 +11,7 @@ import zlib from 'node:zlib';
 
 import { cases } from './cases.mjs';
 import { dat } from '../support/archives.mjs';
-import { blobBytes, launchBrowser, serveModule } from '../support/browser.mjs';
+import { blobBytes, launchBrowser, pageKeepingWorkers, serveModule } from '../support/browser.mjs';
 import { runTool } from '../support/tool.mjs';
 import { readZip } from '../support/zip.mjs';
 
@@ -384,32 +384,13 @@ describe('the module', () => {
   });
 
   test('the worker answers an operation it does not know with an error', { timeout: 20000 }, async () => {
-    const probe = await chromium.browser.newPage();
+    // The module's workers, caught as it starts them.
+    const probe = await pageKeepingWorkers(chromium.browser, server.url);
     try {
-      // The module's workers, caught as it starts them.
-      await probe.evaluateOnNewDocument(() => {
-        window.workers = [];
-        const Original = Worker;
-        window.Worker = class extends Original {
-          constructor(...args) {
-            super(...args);
-            window.workers.push(this);
-          }
-        };
-      });
-      await probe.goto(server.url);
-      await probe.waitForFunction(() => document.title === 'ready' && window.workers.length > 0);
-      const replies = await probe.evaluate(() => Promise.all(['unzip', 'constructor', undefined].map((op, k) => new Promise((resolve) => {
-        const worker = window.workers[0];
-        const id = 100 + k;
-        const listen = ({ data }) => {
-          if (data.id !== id) return;
-          worker.removeEventListener('message', listen);
-          resolve({ id: data.id, name: data.error?.name, message: data.error?.message, result: data.result });
-        };
-        worker.addEventListener('message', listen);
-        worker.postMessage({ id, op, args: {} });
-      }))));
+      await probe.waitForFunction(() => window.workers.length > 0);
+      const replies = await probe.evaluate(() => Promise.all(['unzip', 'constructor', undefined].map((op, k) =>
+        window.ask(window.workers[0], { id: 100 + k, op, args: {} })
+          .then((data) => ({ id: data.id, name: data.error?.name, message: data.error?.message, result: data.result })))));
       assert.deepEqual(replies.map(({ id, name, result }) => ({ id, name, result })), [
         { id: 100, name: 'TypeError', result: undefined },
         { id: 101, name: 'TypeError', result: undefined },
