@@ -13,6 +13,7 @@ import { Waiting } from './waiting.js';
 import { pool, WORKER_LIMIT } from './workers.js';
 
 export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
+export { fileBytes } from './file-bytes.js';
 
 // A save reads its entries in several workers at once, which the browser
 // serves faster than one; no more of them than the pool holds.
