@@ -1,6 +1,6 @@
 // Every open archive saved at once as one ZIP, a folder per archive
 // ("BGM.WLK/BGM000.wav"), with its own progress bar and cancel button.
-import { makeZip } from '../engine/module.js';
+import { makeZip } from '../module/index.js';
 import { checkZipSize } from '../zip/size.js';
 import { $ } from './dom.js';
 import { listOf, progress, runJob, statusHtml } from './job.js';

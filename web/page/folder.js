@@ -1,6 +1,6 @@
 // Saving into a folder the user picks, file by file: asks before replacing
 // a file, never replaces an open archive, and leaves no half-written file.
-import { fileBytes } from '../engine/module.js';
+import { fileBytes } from '../module/index.js';
 import { $ } from './dom.js';
 import { listOf, progress, runJob } from './job.js';
 import { panels, setStatus } from './panel.js';

@@ -1,7 +1,7 @@
 // The saves of an archive's panel: one entry's file, ZIPs of its files, and
 // a MIDI entry's WAVE file or a ZIP of them, each with its progress bar and
 // Cancel, ending with a status that says where the file went.
-import { fileBytes } from '../engine/module.js';
+import { fileBytes } from '../module/index.js';
 import { checkZipSize } from '../zip/size.js';
 import { download } from './download.js';
 import { baseName } from './format.js';
