@@ -24,11 +24,11 @@ constexpr char kWlkKindBytes[] =
     "[119,108,107,140,96,142,174,130,198,148,187,146,102,130,179,130,234,130,220,130,181,130,"
     "189,129,66,10]";
 
-std::string answer_for(std::vector<uint8_t> bytes, const char* name, const char* out1) {
+std::string answer_for(std::vector<uint8_t> bytes, const char* name, const char* base) {
   MemoryArchive fp(std::move(bytes));
   ArchiveContents c;
   read_contents(fp, name, c);
-  return open_answer(c, out1);
+  return open_answer(c, base);
 }
 
 TEST(EngineAnswers, EntriesGoWithNamesAndFormats) {
