@@ -49,10 +49,9 @@ TEST(EngineAnswers, EntriesGoWithNamesAndFormats) {
 }
 
 TEST(EngineAnswers, MidiEntriesHaveNoWaveAndNoLayout) {
-  std::vector<uint8_t> mlk = {1, 0};
-  put_u32le(mlk, 10);
-  put_u32le(mlk, 3);
-  mlk.insert(mlk.end(), {0x4D, 0x54, 0x68});
+  // One entry of 3 bytes at 10.
+  const std::vector<uint8_t> mlk =
+      archive_builder::archive(kMlk, kMlkLayout, {archive_builder::entry({0x4D, 0x54, 0x68})}).bytes;
   const std::string got = answer_for(mlk, "M.mlk", "M");
   EXPECT_EQ(got.rfind("{\"ok\":true,\"kind\":\"mlk\",\"layout\":null,\"kindMessage\":[109,", 0), 0u)
       << got;

@@ -15,15 +15,9 @@ using testing::MemoryArchive;
 using testing::MemoryOutput;
 using testing::signed_wlk;
 
+// A count of `count` over one record: 4 bytes at 16.
 std::vector<uint8_t> dat_of(uint16_t count) {
-  std::vector<uint8_t> b;
-  put_u16le(b, count);
-  put_u16le(b, 0);
-  put_u32le(b, 0);
-  put_u32le(b, 16);
-  put_u32le(b, 4);
-  for (uint8_t v : {0x10, 0x20, 0x30, 0x40}) b.push_back(v);
-  return b;
+  return archive_builder::archive(kDat, kDatLayout, {archive_builder::entry({0x10, 0x20, 0x30, 0x40})}, {count}).bytes;
 }
 
 TEST(Entries, FailureFollowsTheKindLetterThenTheDirectory) {
@@ -113,12 +107,8 @@ TEST(Entries, WaveFilesGetTheHeaderAndMidiFilesTheBytesAlone) {
   EXPECT_EQ(std::vector<uint8_t>(wave.bytes.begin() + 40, wave.bytes.end()),
             (std::vector<uint8_t>{4, 0, 0, 0, 0x10, 0x20, 0x30, 0x40}));
 
-  // MLK: count 1, one unread byte, start 10, length 3.
-  std::vector<uint8_t> mlk = {1, 0};
-  put_u32le(mlk, 10);
-  put_u32le(mlk, 3);
-  for (uint8_t v : {0x4D, 0x54, 0x68}) mlk.push_back(v);
-  MemoryArchive mlk_fp(mlk);
+  // MLK: one entry of 3 bytes at 10.
+  MemoryArchive mlk_fp(archive_builder::archive(kMlk, kMlkLayout, {archive_builder::entry({0x4D, 0x54, 0x68})}).bytes);
   ArchiveContents m;
   read_contents(mlk_fp, "A.MLK", m);
   EXPECT_FALSE(entry_info(m, 0).wave);
