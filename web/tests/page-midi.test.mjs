@@ -210,7 +210,7 @@ test('Save as WAVE gives one entry as WAVE, and a selection as a ZIP of WAVE fil
   assert.deepEqual(Object.keys(members), ['SONG000.wav', 'SONG001.wav']);
   assert.ok(Math.abs(readWave(members['SONG000.wav']).seconds - LOOP_SONG.duration) <= 0.01 * LOOP_SONG.duration);
   assert.ok(Buffer.compare(Buffer.from(members['SONG001.wav']), Buffer.from(await session.download('SONG001.wav'))) === 0);
-  assert.match(await page.$eval('section.archive .status', (el) => el.textContent), /Saved SONG\.zip/);
+  assert.match(await page.$eval('section.archive .status', (el) => el.textContent), /^SONG\.zip is made and handed to the browser's downloads\.$/);
   await finish(session);
 });
 
