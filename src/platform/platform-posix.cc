@@ -126,7 +126,9 @@ class PosixPlatform : public Platform {
     return ok;
   }
 
-  void report(const std::vector<MessagePiece>& line) override { messages_.report(line); }
+  void report(const std::vector<MessagePiece>& line, bool standard_output) override {
+    messages_.report(line, standard_output);
+  }
 
  private:
   PosixConsole console_;
