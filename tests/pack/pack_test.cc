@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -96,7 +98,7 @@ std::map<std::string, Bytes> files_in(const fs::path& dir, const std::string& ex
   std::map<std::string, Bytes> files;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name != except && name[0] != '.') files[name] = read(e.path());
+    if (name != except && name[0] != '.' && e.is_regular_file()) files[name] = read(e.path());
   }
   return files;
 }
@@ -305,6 +307,187 @@ TEST_F(PackTest, RandomArchivesOfEveryLayoutComeBackByteForByte) {
       }
     }
   }
+}
+
+// A plain WLK of 13 entries of 22050 Hz 16-bit mono, BGM000.wav to BGM012.wav.
+ab::Built bgm() {
+  std::vector<ab::Entry> entries;
+  for (uint8_t i = 0; i < 13; ++i) entries.push_back(ab::entry(Bytes(20, i), 0x8000, 22050));
+  return ab::archive(wmd::kWlk, wmd::kPlainWlk, entries);
+}
+
+Bytes with_fmt(Bytes w, size_t at, uint16_t value) {
+  w[at] = uint8_t(value);
+  w[at + 1] = uint8_t(value >> 8);
+  return w;
+}
+
+TEST_F(PackTest, EachRefusalSaysWhyAndWritesNothing) {
+  const Bytes good = wave(1, 16, 22050, Bytes(40, 7));
+  Bytes cut = good;
+  cut.resize(cut.size() - 1);
+  Bytes short_fmt = good;
+  short_fmt[16] = 14;  // the fmt chunk says 14 bytes; data is then not where it says
+  const Bytes midi_file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                           'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0x90, 60, 64};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, Bytes>> files;
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"not a WAVE", {{"BGM001.wav", midi_file}}, {"--base", "BGM.WLK", "-o", "OUT.WLK", "BGM001.wav"},
+       1, "wmdpack: BGM001.wav: not a WAVE file (entry 1 of BGM.WLK)"},
+      {"not MIDI", {{"x.wav", good}}, {"-o", "OUT.MLK", "x.wav"}, 1,
+       "wmdpack: x.wav: not a Standard MIDI File"},
+      {"data chunk longer than the file", {{"BGM002.wav", cut}},
+       {"--base", "BGM.WLK", "-o", "OUT.WLK", "BGM002.wav"}, 1,
+       "wmdpack: BGM002.wav: the WAVE file is cut short: its data chunk runs past its end"},
+      {"fmt chunk too short", {{"BGM002.wav", short_fmt}},
+       {"--base", "BGM.WLK", "-o", "OUT.WLK", "BGM002.wav"}, 1,
+       "wmdpack: BGM002.wav: the WAVE file's fmt chunk is too short"},
+      {"block align", {{"BGM002.wav", with_fmt(good, 32, 4)}},
+       {"--base", "BGM.WLK", "-o", "OUT.WLK", "BGM002.wav"}, 1,
+       "wmdpack: BGM002.wav: block align 4 does not match 1 channels of 16 bits"},
+      {"float, even taking the file's format", {{"f.wav", with_fmt(wave(1, 32, 22050, Bytes(8, 1)), 20, 3)}},
+       {"--base", "BGM.WLK", "-o", "OUT.WLK", "--take-format", "3=f.wav"}, 1,
+       "wmdpack: f.wav: floating-point samples"},
+      {"compressed", {{"a.wav", with_fmt(good, 20, 2)}}, {"-o", "NEW.WLK", "a.wav"}, 1,
+       "wmdpack: a.wav: compressed samples (format tag 0x0002)"},
+      {"another format", {{"BGM012.wav", wave(2, 16, 44100, Bytes(40, 1))}},
+       {"--base", "BGM.WLK", "-o", "OUT.WLK", "BGM012.wav"}, 1,
+       "wmdpack: BGM012.wav is 44100 Hz 16-bit stereo; entry 12 of BGM.WLK is 22050 Hz 16-bit mono"},
+      {"a format no WLK code means", {{"BGM012.wav", wave(2, 16, 44100, Bytes(40, 1))}},
+       {"--base", "BGM.WLK", "-o", "OUT.WLK", "--take-format", "BGM012.wav"}, 1,
+       "a WLK entry holds 8-bit mono, 16-bit mono or 8-bit stereo"},
+      {"a DAT entry's format", {{"v.wav", good}}, {"-o", "NEW.DAT", "v.wav"}, 1,
+       "wmdpack: v.wav is 22050 Hz 16-bit mono; a DAT entry is 11025 Hz 16-bit mono"},
+      {"an entry beyond the count", {{"x.wav", good}}, {"--base", "BGM.WLK", "-o", "OUT.WLK", "13=x.wav"},
+       1, "wmdpack: x.wav: there is no entry 13 in BGM.WLK, which has 13"},
+      {"two files for one entry", {{"bgm004.WAV", good}, {"x.wav", good}},
+       {"--base", "BGM.WLK", "-o", "OUT.WLK", "bgm004.WAV", "4=x.wav"}, 1,
+       "wmdpack: bgm004.WAV and x.wav both replace entry 4 of BGM.WLK"},
+      {"a name of no entry", {{"BGM013.wav", good}}, {"--base", "BGM.WLK", "-o", "OUT.WLK", "BGM013.wav"},
+       1, "wmdpack: BGM013.wav: not the name of an entry of BGM.WLK"},
+      {"a base wmdsplit refuses", {{"BGM.TXT", Bytes(30, 1)}, {"x.wav", good}},
+       {"--base", "BGM.TXT", "-o", "OUT.WLK", "0=x.wav"}, 1,
+       "wmdpack: BGM.TXT: not an archive wmdsplit can read"},
+      {"a new archive of no kind", {{"x.wav", good}}, {"-o", "OUT.TXT", "x.wav"}, 1,
+       "wmdpack: OUT.TXT: the kind can't be told from the name"},
+      {"OUT a directory", {{"x.wav", good}}, {"--base", "BGM.WLK", "-o", "dir", "0=x.wav"}, 1,
+       "wmdpack: dir: is a directory"},
+      {"a missing file", {}, {"--base", "BGM.WLK", "-o", "OUT.WLK", "BGM001.wav"}, 1,
+       "wmdpack: BGM001.wav: cannot be read"},
+      {"no OUT", {{"x.wav", good}}, {"x.wav"}, 2, "wmdpack: -o OUT is missing"},
+      {"N=FILE without a base", {{"x.wav", good}}, {"-o", "NEW.WLK", "1=x.wav"}, 2,
+       "N=FILE replaces an entry of --base ARCHIVE"},
+      {"signed with a base", {{"x.wav", good}}, {"--base", "BGM.WLK", "--signed", "-o", "O.WLK", "0=x.wav"},
+       2, "--signed makes a new WLK archive"},
+      {"an unknown option", {}, {"--fast", "-o", "O.WLK", "x.wav"}, 2, "unknown option --fast"},
+  };
+  const ab::Built archive = bgm();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path here = dir(c.name);
+    write(here / "BGM.WLK", archive.bytes);
+    fs::create_directories(here / "dir");
+    for (const auto& [name, bytes] : c.files) write(here / name, bytes);
+    const auto before = files_in(here, "");
+    const Outcome r = pack(c.args, here);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+    // Nothing written, nothing changed, no temporary file left.
+    EXPECT_EQ(files_in(here, ""), before);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(here)) ++entries;
+    EXPECT_EQ(entries, before.size() + 1) << "only the files and dir/";
+  }
+}
+
+TEST_F(PackTest, TooManyEntriesAndAnArchivePast4GiBAreRefused) {
+  const fs::path here = dir("limits");
+  // 256 MIDI files for an MLK, which holds 255.
+  std::mt19937 rng(7);
+  std::vector<std::string> args = {"-o", "MANY.MLK"};
+  for (int i = 0; i < 256; ++i) {
+    write(here / ("m" + std::to_string(i) + ".mid"), midi(rng));
+    args.push_back("m" + std::to_string(i) + ".mid");
+  }
+  Outcome r = pack(args, here);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("MANY.MLK: 256 entries; a MLK archive holds at most 255"), std::string::npos)
+      << r.errors;
+  EXPECT_FALSE(fs::exists(here / "MANY.MLK"));
+
+  // A sparse DAT of 4 GiB - 16 bytes, whose entry grows: it can only go at
+  // the end, past what a record can point to.
+  const uint32_t size = 0xFFFFFFF0u;
+  const ab::Built big = ab::archive(wmd::kDat, wmd::kDatLayout, {{{}, 0, 0, size - 20, 20}});
+  {
+    std::ofstream out(here / "BIG.DAT", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(big.bytes.data()), static_cast<std::streamsize>(big.bytes.size()));
+  }
+  fs::resize_file(here / "BIG.DAT", size);
+  write(here / "x.wav", wave(1, 16, 11025, Bytes(40, 1)));
+  r = pack({"--base", "BIG.DAT", "-o", "OUT.DAT", "0=x.wav"}, here);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("OUT.DAT: the archive would pass 4 GiB - 1 bytes"), std::string::npos)
+      << r.errors;
+  EXPECT_FALSE(fs::exists(here / "OUT.DAT"));
+}
+
+TEST_F(PackTest, OutMayNameTheArchiveItself) {
+  const fs::path here = dir("in place");
+  const ab::Built archive = bgm();
+  write(here / "BGM.WLK", archive.bytes);
+  write(here / "BGM003.wav", wave(1, 16, 22050, Bytes(30, 0xAB)));
+  const Outcome r = pack({"--base", "BGM.WLK", "-o", "BGM.WLK"}, here);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  ASSERT_NO_FATAL_FAILURE(split(here / "BGM.WLK"));
+  EXPECT_EQ(read(here / "BGM003.wav"), wave(1, 16, 22050, Bytes(30, 0xAB)));
+  EXPECT_EQ(read(here / "BGM004.wav"), wave(1, 16, 22050, Bytes(20, 4)));
+}
+
+TEST_F(PackTest, TheMessagesAreJapaneseInAJapaneseLocale) {
+  const fs::path here = dir("ja");
+  write(here / "BGM.WLK", bgm().bytes);
+  write(here / "BGM012.wav", wave(2, 16, 44100, Bytes(40, 1)));
+  const Outcome r = pack({"--base", "BGM.WLK", "-o", "OUT.WLK", "BGM012.wav"}, here, "ja_JP.UTF-8");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors,
+            "wmdpack: BGM012.wav \u306f 44100 Hz 16 \u30d3\u30c3\u30c8\u30b9\u30c6\u30ec\u30aa "
+            "\u3067\u3059\u304c\u3001BGM.WLK \u306e\u30a8\u30f3\u30c8\u30ea 12 \u306f 22050 Hz 16 "
+            "\u30d3\u30c3\u30c8\u30e2\u30ce\u30e9\u30eb \u3067\u3059\u3002\n");
+}
+
+TEST_F(PackTest, AnInterruptWhileWritingLeavesNoTemporaryFile) {
+  const fs::path here = dir("interrupt");
+  // A sparse DAT of nearly 4 GiB whose one small entry is replaced in place:
+  // the copy takes long enough to be stopped in the middle.
+  const uint32_t size = 0xF0000000u;
+  const ab::Built big = ab::archive(wmd::kDat, wmd::kDatLayout, {ab::entry(Bytes(40, 1))});
+  write(here / "BIG.DAT", big.bytes);
+  fs::resize_file(here / "BIG.DAT", size);
+  write(here / "x.wav", wave(1, 16, 11025, Bytes(40, 2)));
+  auto temporary_grown = [&] {
+    for (const auto& e : fs::directory_iterator(here)) {
+      const std::string name = e.path().filename().string();
+      struct stat st;
+      if (name.rfind(".OUT.DAT.", 0) == 0 && stat(e.path().c_str(), &st) == 0 &&
+          st.st_size > (1 << 20))
+        return true;
+    }
+    return false;
+  };
+  const Outcome r = run(WMDPACK_BIN, {"--base", "BIG.DAT", "-o", "OUT.DAT", "0=x.wav"}, here, "C",
+                        temporary_grown);
+  EXPECT_EQ(r.status, -SIGINT) << "it ended by the signal, not by finishing";
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(here)) ++entries;
+  EXPECT_EQ(entries, 2u) << "BIG.DAT and x.wav alone";
+  EXPECT_FALSE(fs::exists(here / "OUT.DAT"));
 }
 
 }  // namespace
