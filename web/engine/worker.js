@@ -212,15 +212,33 @@ function files(info, indexes, report) {
   }
 }
 
-// The ZIP of files ({ name, blob, crc }, in order): fflate writes its
-// headers, and every member's data stays the Blob it is.
+// The CRC-32 of a Blob the engine did not write (a rendered WAVE), read a
+// window at a time through the engine's own CRC.
+function blobCrc(blob) {
+  const ptr = engine._malloc(WINDOW_BYTES);
+  try {
+    let crc = 0;
+    for (let at = 0; at < blob.size; at += WINDOW_BYTES) {
+      const bytes = new Uint8Array(slices.readAsArrayBuffer(blob.slice(at, at + WINDOW_BYTES)));
+      engine.HEAPU8.set(bytes, ptr);
+      crc = engine._wmd_crc_update(crc, ptr, bytes.length);
+    }
+    return crc >>> 0;
+  } finally {
+    engine._free(ptr);
+  }
+}
+
+// The ZIP of files ({ name, blob, crc }, in order; a file without its crc
+// is read for it): fflate writes its headers, and every member's data
+// stays the Blob it is.
 function zip(members) {
   const out = [];
   const writer = new Zip((error, chunk) => {
     if (error) throw error;
     out.push(chunk.blob ?? chunk);
   });
-  for (const { name, blob, crc } of members) {
+  for (const { name, blob, crc = blobCrc(blob) } of members) {
     // Stored, not deflated: WAVE and MIDI data gain little, and the bytes
     // in the ZIP stay the bytes the tool writes. A member of fflate's own
     // shape (what its ZipPassThrough is); fflate counts a member's bytes by
