@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "output/entries.h"
+#include "output/packing.h"
 
 namespace wmd {
 
@@ -17,5 +18,11 @@ std::string failures_answer();
 // place, name under this base name, and WAVE format), or the failure that
 // ends the run with what the tool printed before it.
 std::string open_answer(const ArchiveContents& c, std::string_view base);
+
+// A pack the core refused: the problem and what it names (the input, the
+// entry, the WAVE file's facts), or the plan: its segments after the
+// directory, and the archive it makes as open_answer gives one.
+std::string pack_answer(const PackRefusal& refusal, const PackPlan& plan,
+                        const ArchiveContents& made, std::string_view base);
 
 }  // namespace wmd
