@@ -7,7 +7,6 @@
 #include "platform/console-posix.h"
 #include "platform/direct_copy-posix.h"
 #include "platform/files-posix.h"
-#include "platform/interrupt.h"
 #include "platform/locale_names.h"
 
 namespace wmd {
@@ -41,24 +40,11 @@ class PosixPlatform : public Platform {
     return std::make_unique<PosixArchiveFile>(fd, st.st_dev, st.st_ino);
   }
 
-  // From its creation on, the file is one an interrupt must remove.
   std::unique_ptr<OutputFile> create_output(const std::string& name) override {
-    interrupt::Hold hold;
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    if (!interrupt::watch(name)) {
-      close(fd);
-      unlink(name.c_str());
-      return nullptr;
-    }
-    return std::make_unique<PosixOutputFile>(fd);
+    return create_watched<PosixFiles>(name);
   }
 
-  void remove_file(const std::string& name) override {
-    interrupt::Hold hold;
-    unlink(name.c_str());
-    interrupt::forget();
-  }
+  void remove_file(const std::string& name) override { remove_watched<PosixFiles>(name); }
 
   void change_directory(const std::string& dir) override {
     if (chdir(dir.c_str()) != 0) {
