@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,9 +32,25 @@ bool PosixArchiveFile::is_same_file(const std::string& path) const {
   return st.st_dev == dev_ && st.st_ino == ino_;
 }
 
+uint64_t PosixArchiveFile::size() {
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || st.st_size < 0) return ArchiveFile::size();
+  return static_cast<uint64_t>(st.st_size);
+}
+
 PosixFiles::Handle PosixFiles::create(const Name& name) {
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd < 0 ? kClosed : fd;
+}
+
+PosixFiles::Handle PosixFiles::create_new(const Name& name, bool* taken) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) *taken = errno == EEXIST;
+  return fd < 0 ? kClosed : fd;
+}
+
+bool PosixFiles::rename(const Name& from, const Name& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool PosixFiles::write(Handle fd, const uint8_t* data, size_t n) {

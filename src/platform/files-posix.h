@@ -16,6 +16,7 @@ class PosixArchiveFile : public ArchiveFile {
   ~PosixArchiveFile() override;
   size_t read_at(uint64_t offset, uint8_t* buf, size_t n) override;
   bool is_same_file(const std::string& path) const override;
+  uint64_t size() override;
   int descriptor() const override { return fd_; }
 
  private:
@@ -31,6 +32,8 @@ struct PosixFiles {
   using Name = std::string;
   static constexpr Handle kClosed = -1;
   static Handle create(const Name& name);
+  static Handle create_new(const Name& name, bool* taken);
+  static bool rename(const Name& from, const Name& to);
   static bool write(Handle fd, const uint8_t* data, size_t n);
   static bool close(Handle fd);
   static void remove(const Name& name);

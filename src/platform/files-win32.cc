@@ -86,10 +86,27 @@ bool Win32ArchiveFile::is_same_file(const std::string& path) const {
   return other.known && other.volume == id_.volume && other.index == id_.index;
 }
 
+uint64_t Win32ArchiveFile::size() {
+  LARGE_INTEGER n;
+  if (!GetFileSizeEx(static_cast<HANDLE>(handle_), &n) || n.QuadPart < 0) return ArchiveFile::size();
+  return static_cast<uint64_t>(n.QuadPart);
+}
+
 Win32Files::Handle Win32Files::create(const Name& name) {
   HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, kShare | FILE_SHARE_DELETE, nullptr,
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return h == INVALID_HANDLE_VALUE ? kClosed : h;
+}
+
+Win32Files::Handle Win32Files::create_new(const Name& name, bool* taken) {
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, kShare | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) *taken = GetLastError() == ERROR_FILE_EXISTS;
+  return h == INVALID_HANDLE_VALUE ? kClosed : h;
+}
+
+bool Win32Files::rename(const Name& from, const Name& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool Win32Files::write(Handle h, const uint8_t* data, size_t n) {

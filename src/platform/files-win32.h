@@ -31,6 +31,7 @@ class Win32ArchiveFile : public ArchiveFile {
   ~Win32ArchiveFile() override;
   size_t read_at(uint64_t offset, uint8_t* buf, size_t n) override;
   bool is_same_file(const std::string& path) const override;
+  uint64_t size() override;
 
  private:
   void* handle_;
@@ -47,6 +48,8 @@ struct Win32Files {
   using Name = std::wstring;
   static constexpr Handle kClosed = nullptr;
   static Handle create(const Name& name);
+  static Handle create_new(const Name& name, bool* taken);
+  static bool rename(const Name& from, const Name& to);
   static bool write(Handle h, const uint8_t* data, size_t n);
   static bool close(Handle h);
   static void remove(const Name& name);

@@ -1,5 +1,8 @@
+#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,8 +59,51 @@ class PosixPlatform : public Platform {
 
   RangeCopy& range_copy() override { return copy_; }
 
+  bool is_directory(const std::string& path) override {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  std::vector<std::string> directory_names(const std::string& dir) override {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return names;
+    while (const struct dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+    return names;
+  }
+
+  // target's directory and name, a dot before it so that listings pass it
+  // over, and a number that makes it new.
+  std::unique_ptr<OutputFile> create_temporary(const std::string& target,
+                                               std::string* name) override {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      const std::string candidate = dir + "." + file + "." + std::to_string(getpid()) + "-" +
+                                    std::to_string(attempt) + ".tmp";
+      bool taken = false;
+      std::unique_ptr<OutputFile> out = create_watched_new<PosixFiles>(candidate, &taken);
+      if (out) *name = candidate;
+      if (out || !taken) return out;
+    }
+    return nullptr;
+  }
+
+  bool commit_temporary(std::unique_ptr<OutputFile> out, const std::string& temporary,
+                        const std::string& target) override {
+    return commit_watched<PosixFiles>(std::move(out), temporary, target);
+  }
+
+  void report(const std::vector<MessagePiece>& line) override { messages_.report(line); }
+
  private:
   PosixConsole console_;
+  PosixMessages messages_;
 #ifdef WMDSPLIT_BLOCK_LOOP_ONLY
   BlockCopy copy_;
 #else

@@ -6,6 +6,10 @@
 //   Handle, Name       the open file and its name as the system takes them;
 //   kClosed            the Handle of no file;
 //   create(name)       creates or empties the file, kClosed when it can't;
+//   create_new(name, taken)  creates it only where no file has the name,
+//                      kClosed when it can't, *taken set when one has
+//                      (temporary files only);
+//   rename(from, to)   replaces to by from (temporary files only);
 //   write(h, data, n)  writes all n bytes, false when any is lost;
 //   close(h)           false when the system reports written data lost;
 //   remove(name)
@@ -52,13 +56,12 @@ class WatchedOutput final : public BufferedOutput {
   Handle handle_;
 };
 
-// Creates name, or empties it; null when it can't be created or named to
-// the interrupt (then it is removed again).
+namespace watched {
+
+// Names the file just created to the interrupt; under the caller's Hold.
 template <class System>
-std::unique_ptr<OutputFile> create_watched(const typename System::Name& name,
-                                           size_t capacity = kOutputBufferBytes) {
-  interrupt::Hold hold;
-  const typename System::Handle handle = System::create(name);
+std::unique_ptr<OutputFile> adopt(typename System::Handle handle,
+                                  const typename System::Name& name, size_t capacity) {
   if (handle == System::kClosed) return nullptr;
   if (!System::watch(name, handle)) {
     System::close(handle);
@@ -66,6 +69,38 @@ std::unique_ptr<OutputFile> create_watched(const typename System::Name& name,
     return nullptr;
   }
   return std::make_unique<WatchedOutput<System>>(handle, capacity);
+}
+
+}  // namespace watched
+
+// Creates name, or empties it; null when it can't be created or named to
+// the interrupt (then it is removed again).
+template <class System>
+std::unique_ptr<OutputFile> create_watched(const typename System::Name& name,
+                                           size_t capacity = kOutputBufferBytes) {
+  interrupt::Hold hold;
+  return watched::adopt<System>(System::create(name), name, capacity);
+}
+
+// The same for a name that no file may have yet; *taken says when one had.
+template <class System>
+std::unique_ptr<OutputFile> create_watched_new(const typename System::Name& name, bool* taken,
+                                               size_t capacity = kOutputBufferBytes) {
+  interrupt::Hold hold;
+  *taken = false;
+  return watched::adopt<System>(System::create_new(name, taken), name, capacity);
+}
+
+// Closes out and puts it in place of to, as one step to the interrupt; on
+// any failure from is removed and to stays as it was.
+template <class System>
+bool commit_watched(std::unique_ptr<OutputFile> out, const typename System::Name& from,
+                    const typename System::Name& to) {
+  interrupt::Hold hold;
+  const bool ok = out->close() && System::rename(from, to);
+  if (!ok) System::remove(from);
+  interrupt::forget();
+  return ok;
 }
 
 // Removes an incomplete file, which then is no longer the interrupt's.
