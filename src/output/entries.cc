@@ -7,8 +7,8 @@
 
 namespace wmd {
 
-void read_contents(ArchiveFile& fp, std::string_view filename, ArchiveContents& c) {
-  ArchiveReader reader(fp);
+void read_contents(ArchiveFile& archive, std::string_view filename, ArchiveContents& c) {
+  ArchiveReader reader(archive);
   c.kind = kind_of_name(filename);
   if (c.kind == nullptr) return;
   c.layout = &layout_of(*c.kind, reader);
@@ -40,11 +40,11 @@ std::string entry_file_name(const ArchiveContents& c, std::string_view base, uin
   return output_name(base, index, c.dir->entry_count, *c.kind);
 }
 
-bool write_entry_file(RangeCopy& copy, ArchiveFile& fp, const ArchiveContents& c,
+bool write_entry_file(RangeCopy& copy, ArchiveFile& archive, const ArchiveContents& c,
                       uint32_t index, OutputFile& out) {
   const DirectoryEntry& entry = c.dir->entries[index];
   if (c.kind->wave_header) write_wave_header(out, *c.kind, entry);
-  return copy_entry_data(copy, fp, out, *c.kind, entry);
+  return copy_entry_data(copy, archive, out, *c.kind, entry);
 }
 
 }  // namespace wmd

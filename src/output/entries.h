@@ -26,7 +26,7 @@ struct ArchiveContents {
 
 // Decides the kind from the name (the third byte from its end), the layout
 // from the archive's first bytes, and reads the directory so laid out.
-void read_contents(ArchiveFile& fp, std::string_view filename, ArchiveContents& c);
+void read_contents(ArchiveFile& archive, std::string_view filename, ArchiveContents& c);
 
 // The failure that ends the run for these contents, or null when the
 // directory was read.
@@ -48,7 +48,7 @@ std::string entry_file_name(const ArchiveContents& c, std::string_view base, uin
 // The whole file of one entry: the WAVE header and data chunk size where
 // the kind has them, then the entry's bytes (0xFF past the archive's end). False when
 // a write to out fails; out is left open.
-bool write_entry_file(RangeCopy& copy, ArchiveFile& fp, const ArchiveContents& c,
+bool write_entry_file(RangeCopy& copy, ArchiveFile& archive, const ArchiveContents& c,
                       uint32_t index, OutputFile& out);
 
 }  // namespace wmd

@@ -20,10 +20,10 @@ std::string output_name(std::string_view base, uint32_t index, uint16_t entry_co
   return name;
 }
 
-std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& fp,
-                                              const std::string& fileout) {
-  if (fp.is_same_file(fileout)) return nullptr;
-  return sys.create_output(fileout);
+std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& archive,
+                                              const std::string& name) {
+  if (archive.is_same_file(name)) return nullptr;
+  return sys.create_output(name);
 }
 
 }  // namespace wmd

@@ -23,7 +23,7 @@ std::string output_name(std::string_view base, uint32_t index, uint16_t entry_co
 // Creates the file, emptying one of the same name; null when it can't be
 // created, or when the name leads back to the archive itself, which must
 // never be emptied.
-std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& fp,
-                                              const std::string& fileout);
+std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& archive,
+                                              const std::string& name);
 
 }  // namespace wmd

@@ -99,7 +99,9 @@ class PosixPlatform : public Platform {
     return commit_watched<PosixFiles>(std::move(out), temporary, target);
   }
 
-  void report(const std::vector<MessagePiece>& line) override { messages_.report(line); }
+  void report(const std::vector<MessagePiece>& line, bool standard_output) override {
+    messages_.report(line, standard_output);
+  }
 
  private:
   PosixConsole console_;

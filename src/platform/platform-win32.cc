@@ -133,7 +133,7 @@ class Win32Platform : public Platform {
 
   // Into a console window as UTF-16, so that it reads right whatever its
   // code page; redirected, as UTF-8, the usual form of a log.
-  void report(const std::vector<MessagePiece>& line) override {
+  void report(const std::vector<MessagePiece>& line, bool standard_output) override {
     std::wstring wide;
     for (const MessagePiece& piece : line) {
       if (piece.is_name) {
@@ -147,7 +147,7 @@ class Win32Platform : public Platform {
       }
     }
     wide += L"\r\n";
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE err = GetStdHandle(standard_output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
     DWORD done = 0;
     if (GetConsoleMode(err, &mode)) {

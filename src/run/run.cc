@@ -22,7 +22,7 @@ constexpr size_t kBaseNameWidth = 5;
 struct RunState {
   bool argument_mode = false;
   std::string filename;
-  std::unique_ptr<ArchiveFile> fp;
+  std::unique_ptr<ArchiveFile> archive;
   ArchiveContents contents;
   std::string base;  // what every output file's name begins with
 };
@@ -62,12 +62,12 @@ std::string take_base_name(const RunState& st, const char* argument, Platform& s
 // False when the file can't be created or written; an incomplete file is
 // removed rather than left looking like a good one.
 bool extract_entry(RunState& st, Platform& sys, uint32_t index) {
-  const std::string fileout = entry_file_name(st.contents, st.base, index);
-  std::unique_ptr<OutputFile> outfp = create_entry_file(sys, *st.fp, fileout);
-  if (!outfp) return false;
-  bool written = write_entry_file(sys.range_copy(), *st.fp, st.contents, index, *outfp);
-  if (!outfp->close() || !written) {
-    sys.remove_file(fileout);
+  const std::string name = entry_file_name(st.contents, st.base, index);
+  std::unique_ptr<OutputFile> out = create_entry_file(sys, *st.archive, name);
+  if (!out) return false;
+  bool written = write_entry_file(sys.range_copy(), *st.archive, st.contents, index, *out);
+  if (!out->close() || !written) {
+    sys.remove_file(name);
     return false;
   }
   print_number(sys.console(), text::kProgressCounter, static_cast<int>(index + 1));
@@ -112,14 +112,14 @@ int run(const char* argument, Platform& sys) {
 
   // 4. Archive path, 5. the archive opened.
   st.filename = take_archive_path(st, argument, sys);
-  st.fp = open_archive(sys, st.filename);
-  if (!st.fp) return fail(con, failure(FailureCode::kNotFound));
+  st.archive = open_archive(sys, st.filename);
+  if (!st.archive) return fail(con, failure(FailureCode::kNotFound));
 
   // 6. Argument mode: the archive's directory and drive become current.
   if (st.argument_mode) directory_step(sys, st.filename);
 
   // 7. Kind, 8. layout, 9. directory; the kind's message once it is known.
-  read_contents(*st.fp, st.filename, st.contents);
+  read_contents(*st.archive, st.filename, st.contents);
   if (st.contents.kind != nullptr) con.write(st.contents.kind->message);
   if (const Failure* failed = contents_failure(st.contents)) return fail(con, *failed);
 

@@ -139,3 +139,9 @@ extern "C" int wmd_write(uint32_t index) {
 
 // The CRC-32 of the file the last wmd_write sent.
 extern "C" uint32_t wmd_crc() { return engine().crc; }
+
+// The CRC-32 of a file the engine did not write (a WAVE the synthesizer
+// rendered), fed to it a block at a time: crc is that of the blocks before.
+extern "C" uint32_t wmd_crc_update(uint32_t crc, const uint8_t* data, size_t n) {
+  return wmd::crc32_update(crc, data, n);
+}

@@ -6,6 +6,8 @@ import { Zip } from 'fflate';
 import createEngine from 'wmdsplit:engine';
 import { midiFacts } from '../midi/smf.js';
 import { serve } from '../workers/serve.js';
+import { checkZipSize } from '../zip/size.js';
+import { fileBytes } from './file-bytes.js';
 import { ENGINE_OPERATIONS } from './operations.js';
 
 // Each read of a File from a worker is a round trip to the browser, slow
@@ -16,11 +18,6 @@ const WINDOW_BYTES = 4 << 20;
 const BULK_WINDOW_BYTES = 16 << 20;
 // What an entry lacks past the archive's end reads as 0xFF.
 const FILL = new Blob([new Uint8Array(1 << 20).fill(0xFF)]);
-// The ZIP writer knows no 64-bit extension: sizes and offsets end at 4 GiB.
-const ZIP_LIMIT = 2 ** 32 - 1;
-// Local header, data descriptor and central record of one member, beside
-// its name.
-const ZIP_MEMBER_BYTES = 30 + 16 + 46;
 
 let engine = null;
 // The tool's failure messages by code, as the engine gives them.
@@ -143,10 +140,6 @@ function writeEntry(entry, limit = entry.start + entry.length) {
   return { blob, crc: engine._wmd_crc() >>> 0 };
 }
 
-function fileSize(entry) {
-  return entry.length + (entry.wave?.headerBytes ?? 0);
-}
-
 function extract(info, index) {
   const entry = info.entries[index];
   if (!entry || entry.name === null) throw new RangeError(`entry ${index} gets no file`);
@@ -161,14 +154,9 @@ function plan(info, indexes) {
     if (!entry) throw new RangeError(`no entry ${i}`);
     return entry;
   }).filter((e) => e.name !== null);
-  let zipSize = 22;
-  let totalBytes = 0;
-  for (const e of chosen) {
-    totalBytes += fileSize(e);
-    zipSize += fileSize(e) + ZIP_MEMBER_BYTES + 2 * new TextEncoder().encode(e.name).length;
-  }
-  if (zipSize > ZIP_LIMIT) throw new RangeError('the ZIP would be larger than 4 GiB; save the entries one by one');
-  return { indexes: chosen.map((e) => e.index), sizes: chosen.map(fileSize), totalBytes };
+  const sizes = chosen.map(fileBytes);
+  checkZipSize(chosen.map((e, k) => ({ name: e.name, bytes: sizes[k] })));
+  return { indexes: chosen.map((e) => e.index), sizes, totalBytes: sizes.reduce((sum, n) => sum + n, 0) };
 }
 
 // The bytes read inside the entries being written, reported a few MiB at a
@@ -212,15 +200,33 @@ function files(info, indexes, report) {
   }
 }
 
-// The ZIP of files ({ name, blob, crc }, in order): fflate writes its
-// headers, and every member's data stays the Blob it is.
+// The CRC-32 of a Blob the engine did not write (a rendered WAVE), read a
+// window at a time through the engine's own CRC.
+function blobCrc(blob) {
+  const ptr = engine._malloc(WINDOW_BYTES);
+  try {
+    let crc = 0;
+    for (let at = 0; at < blob.size; at += WINDOW_BYTES) {
+      const bytes = new Uint8Array(slices.readAsArrayBuffer(blob.slice(at, at + WINDOW_BYTES)));
+      engine.HEAPU8.set(bytes, ptr);
+      crc = engine._wmd_crc_update(crc, ptr, bytes.length);
+    }
+    return crc >>> 0;
+  } finally {
+    engine._free(ptr);
+  }
+}
+
+// The ZIP of files ({ name, blob, crc }, in order; a file without its crc
+// is read for it): fflate writes its headers, and every member's data
+// stays the Blob it is.
 function zip(members) {
   const out = [];
   const writer = new Zip((error, chunk) => {
     if (error) throw error;
     out.push(chunk.blob ?? chunk);
   });
-  for (const { name, blob, crc } of members) {
+  for (const { name, blob, crc = blobCrc(blob) } of members) {
     // Stored, not deflated: WAVE and MIDI data gain little, and the bytes
     // in the ZIP stay the bytes the tool writes. A member of fflate's own
     // shape (what its ZipPassThrough is); fflate counts a member's bytes by

@@ -52,8 +52,7 @@ export class Archive {
   // otherwise, the loop played `loops` more times, then the release tail.
   // Rejects with a MidiError when the entry is no playable MIDI file.
   async render(index, { sampleRate, loops, signal, onProgress } = {}) {
-    const { blob } = await midi.renderEntry(this, index, { sampleRate, loops, signal, onProgress });
-    return blob;
+    return midi.renderEntry(this, index, { sampleRate, loops, signal, onProgress });
   }
 
   // A ZIP of the WAVE files of every MIDI entry (or of those given), named

@@ -12,7 +12,9 @@ import { failureOf } from './message.js';
 import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
 import { onPlayEnd, onPlayFailure, play, playerControl, playingFrom, showName, step, stopPlaying } from './player.js';
 import { saveOne, saveWave, saveWaveZip, saveZip } from './saving.js';
-import { changeSelection, filterInput, showFacts, tableClick, tableKey } from './table.js';
+import { filterInput, tableClick, tableKey } from './table-keys.js';
+import { showFacts } from './table-scroll.js';
+import { changeSelection } from './table-selection.js';
 import { language, switchLanguage, t } from './words.js';
 
 function applyWords() {

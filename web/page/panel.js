@@ -3,9 +3,11 @@
 import { $, escapeHtml } from './dom.js';
 import { kindOfName } from './diagnosis.js';
 import { number } from './format.js';
+import { statusHtml } from './job.js';
 import { messageHtml } from './message.js';
 import { isPlayingFrom, stopPlaying } from './player.js';
-import { focusCursor, mountTable, tableHtml } from './table.js';
+import { tableHtml } from './table-markup.js';
+import { focusCursor, mountTable } from './table-scroll.js';
 import { t } from './words.js';
 
 const archivesEl = $('archives');
@@ -22,6 +24,7 @@ export function addPanel(file, handle) {
     id: nextId++, file, handle, archive: null, error: null, selected: new Set(), job: null, status: null,
     filter: '', sort: { key: 'index', dir: 1 }, view: null, cursor: 0, anchor: null,
   };
+  item.show = () => renderPanel(item);
   item.el = document.createElement('section');
   item.el.className = 'archive';
   item.el.setAttribute('aria-labelledby', `archive-${item.id}-title`);
@@ -52,7 +55,7 @@ export function renderPanel(item) {
   } else if (!item.archive) {
     html += `<p class="status">${escapeHtml(t('opening'))}</p>`;
   } else {
-    html += factsHtml(item) + actionsHtml(item) + jobHtml(item) + statusHtml(item) + tableHtml(item);
+    html += factsHtml(item) + actionsHtml(item) + jobHtml(item) + statusLineHtml(item) + tableHtml(item);
   }
   const focus = focusOf(item);
   item.el.innerHTML = html;
@@ -123,20 +126,13 @@ function jobHtml(item) {
 }
 
 // The status line stays in place, so that a screen reader announces what appears in it.
-function statusHtml(item) {
-  return `<div class="status" role="status">${statusText(item)}</div>`;
-}
-
-function statusText(item) {
-  if (!item.status) return '';
-  if (item.status.error) return messageHtml(item.status.error);
-  const notes = (item.status.notes ?? []).map((note) => ` ${escapeHtml(note)}`).join('');
-  return `${escapeHtml(t(...item.status.words))}${notes}`;
+function statusLineHtml(item) {
+  return `<div class="status" role="status">${statusHtml(item.status)}</div>`;
 }
 
 export function setStatus(item, status) {
   item.status = status;
   const line = item.el.querySelector('.status');
   if (!line || !item.archive) return renderPanel(item);
-  line.innerHTML = statusText(item);
+  line.innerHTML = statusHtml(item.status);
 }

@@ -7,13 +7,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import zlib from 'node:zlib';
 
 import { cases } from './cases.mjs';
 import { dat } from '../support/archives.mjs';
 import { blobBytes, launchBrowser, pageKeepingWorkers, serveModule } from '../support/browser.mjs';
 import { runTool } from '../support/tool.mjs';
-import { readZip } from '../support/zip.mjs';
+import { crc32, readZip } from '../support/zip.mjs';
 
 const MiB = 2 ** 20;
 let root;
@@ -59,6 +58,20 @@ function claimsArchive() {
   return dat([{ start: 100, length: CLAIMED }, { start: 0, length: CLAIMED }]);
 }
 
+// Two DAT archives whose ZIPs are exactly as large as a ZIP may be, and one
+// byte larger: each member is its 44-byte header and data, a local header
+// (30 bytes), a data descriptor (16) and a central record (46), the last
+// two carrying its 11-byte name; the ZIP ends with 22 bytes. The entries
+// lie past the archive's end, so their data is 0xFF.
+const ZIP_LIMIT = 2 ** 32 - 1;
+const AT_LIMIT = 'EDGE.DAT';
+const OVER_LIMIT = 'OVER.DAT';
+function edgeArchive(extra) {
+  const first = 2 ** 31 - 1;
+  const second = ZIP_LIMIT - 22 - 2 * (44 + 30 + 16 + 46 + 2 * 'EDGE000.wav'.length) - first + extra;
+  return dat([{ start: 64, length: first }, { start: 64, length: second }]);
+}
+
 // An archive that changes on disk after it was chosen; its entry lies
 // beyond the first window the worker reads.
 const CHANGED = 'CHANGED.DAT';
@@ -79,6 +92,8 @@ before(async () => {
   }
   uploads.push(writeArchive(path.join(root, 'long'), LONG, longArchive(), 4096 + 64 * MiB));
   uploads.push(writeArchive(path.join(root, 'claims'), CLAIMS, claimsArchive()));
+  uploads.push(writeArchive(path.join(root, 'edge'), AT_LIMIT, edgeArchive(0)));
+  uploads.push(writeArchive(path.join(root, 'over'), OVER_LIMIT, edgeArchive(1)));
   sharedPath = writeArchive(path.join(root, 'shared'), SHARED, sharedArchive());
   uploads.push(sharedPath);
   changedPath = writeArchive(path.join(root, 'changed'), CHANGED, changedArchive(), 6 * MiB);
@@ -135,17 +150,6 @@ function openInPage(name) {
 }
 
 const fromBase64 = (s) => Buffer.from(s, 'base64');
-
-// node's own CRC-32 where it has one (20.15 on), else the bitwise definition.
-function crc32(bytes) {
-  if (zlib.crc32) return zlib.crc32(bytes);
-  let c = 0xffffffff;
-  for (const b of bytes) {
-    c ^= b;
-    for (let k = 0; k < 8; k++) c = c & 1 ? (c >>> 1) ^ 0xedb88320 : c >>> 1;
-  }
-  return (c ^ 0xffffffff) >>> 0;
-}
 
 // The fields a WAVE file's header holds.
 function waveFields(file) {
@@ -338,6 +342,28 @@ describe('the module', () => {
       }
     }, CLAIMS);
     assert.deepEqual(r, { name: 'RangeError', progress: 0, lengths: [CLAIMED, CLAIMED] });
+  });
+
+  test('a ZIP of exactly 4 GiB less one byte is written whole, and one byte more is refused before any work', async () => {
+    const r = await page.evaluate(async (names) => {
+      const results = [];
+      for (const name of names) {
+        const a = await window.wmd.openArchive(window.chosen(name));
+        let progress = 0;
+        try {
+          const zip = await a.extractAll({ onProgress: () => { progress++; } });
+          results.push({ names: a.entries.map((e) => e.name), size: zip.size, type: zip.type, reported: progress > 0 });
+        } catch (error) {
+          results.push({ names: a.entries.map((e) => e.name), error: error.name, message: error.message, progress });
+        } finally {
+          a.close();
+        }
+      }
+      return results;
+    }, [AT_LIMIT, OVER_LIMIT]);
+    assert.deepEqual(r[0], { names: ['EDGE000.wav', 'EDGE001.wav'], size: ZIP_LIMIT, type: 'application/zip', reported: true });
+    assert.deepEqual(r[1], { names: ['OVER000.wav', 'OVER001.wav'], error: 'RangeError', message: r[1].message, progress: 0 });
+    assert.match(r[1].message, /larger than 4 GiB/);
   });
 
   test('a file that changed after it was chosen fails the save, never passes for one', async () => {
