@@ -115,13 +115,14 @@ function engineAnswer(ptr) {
 }
 
 // A failure of the tool's own: its code, and its message (Shift JIS bytes)
-// as text.
+// as text; for an archive refused, why, as the engine tells it.
 class ToolFailure extends Error {
-  constructor(code, bytes, kindBytes = null) {
+  constructor(code, bytes, kindBytes = null, refused = {}) {
     super(new TextDecoder('shift_jis').decode(new Uint8Array(bytes)));
     this.code = code;
     // What the tool printed before the failure (the kind it recognised).
     this.kindMessage = kindBytes ? new TextDecoder('shift_jis').decode(new Uint8Array(kindBytes)) : null;
+    if (refused.refusal) Object.assign(this, { kind: refused.kind, refusal: refused.refusal, count: refused.count });
   }
 }
 
@@ -132,7 +133,7 @@ function open() {
   const answer = withCString(new TextEncoder().encode(file.name), (p) => engineAnswer(engine._wmd_open(p)));
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
-  if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage);
+  if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage, answer);
   return { kind: answer.kind, layout: answer.layout, count: answer.count, entries: entriesOf(answer) };
 }
 
