@@ -99,13 +99,14 @@ function engineAnswer(ptr) {
 }
 
 // A failure of the tool's own: its code, and its message (Shift JIS bytes)
-// as text.
+// as text; for an archive refused, why, as the engine tells it.
 class ToolFailure extends Error {
-  constructor(code, bytes, kindBytes = null) {
+  constructor(code, bytes, kindBytes = null, refused = {}) {
     super(new TextDecoder('shift_jis').decode(new Uint8Array(bytes)));
     this.code = code;
     // What the tool printed before the failure (the kind it recognised).
     this.kindMessage = kindBytes ? new TextDecoder('shift_jis').decode(new Uint8Array(kindBytes)) : null;
+    if (refused.refusal) Object.assign(this, { kind: refused.kind, refusal: refused.refusal, count: refused.count });
   }
 }
 
@@ -116,7 +117,7 @@ function open() {
   const answer = withCString(new TextEncoder().encode(file.name), (p) => engineAnswer(engine._wmd_open(p)));
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
-  if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage);
+  if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage, answer);
   const entries = answer.entries.map(({ start, length, getsFile, name, wave }, index) => {
     const entry = { index, name: getsFile ? name : null, start, length, wave };
     if (wave) Object.assign(entry, { channels: wave.channels, bitsPerSample: wave.bitsPerSample, sampleRate: wave.sampleRate });
