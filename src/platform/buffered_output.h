@@ -30,6 +30,11 @@ class BufferedOutput : public OutputFile {
   virtual bool release() = 0;
   // Whether any write so far has failed.
   bool failed() const { return failed_; }
+  void mark_failed() { failed_ = true; }
+  // The bytes written but not yet handed to write_all, which a platform may
+  // send itself together with more (then drop_held()).
+  const std::vector<uint8_t>& held() const { return buffer_; }
+  void drop_held() { buffer_.clear(); }
 
  private:
   bool failed_ = false;

@@ -14,11 +14,23 @@ class DosArchiveFile : public ArchiveFile {
   DosArchiveFile(int handle, const char (&canonical)[128]);
   ~DosArchiveFile() override;
   size_t read_at(uint64_t offset, uint8_t* buf, size_t n) override;
-  // DOS has no file identities: names are compared in their canonical form.
+  // Into seg:off, outside the data segment; the bytes read.
+  uint16_t read_far(uint64_t offset, uint16_t seg, uint16_t off, uint16_t n);
+  // DOS has no file identities: names are compared in their canonical form,
+  // and an existing file that has the archive's size, date, time and first
+  // bytes counts as the archive too, since one directory can be reached by
+  // two drive letters (a second MOUNT, two network letters for one share)
+  // that canonical names can't see through. An identical copy is refused
+  // as well, which costs a run; taking the archive for another costs it.
   bool is_same_file(const std::string& path) const override;
 
  private:
+  bool seek_to(uint32_t at);
+  bool has_contents_of(const char* path) const;
+
   int handle_;
+  int64_t size_ = -1;
+  int64_t date_and_time_ = -1;
   uint32_t position_ = 0;  // where the handle stands, so that reads in
                            // order need no seek
   char canonical_[128];
@@ -29,6 +41,11 @@ class DosOutputFile : public BufferedOutput {
   // Takes ownership of handle, a file open for writing.
   explicit DosOutputFile(int handle);
   ~DosOutputFile() override;
+  // Moves the bytes held back, if no more than max, to seg:off and returns
+  // their count; more are written out first and 0 returned.
+  uint16_t move_held_bytes(uint16_t seg, uint16_t off, uint16_t max);
+  // Writes n bytes from seg:off; false once any byte of the file is lost.
+  bool write_far(uint16_t seg, uint16_t off, uint16_t n);
 
  private:
   bool write_all(const uint8_t* data, size_t n) override;

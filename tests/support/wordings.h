@@ -62,7 +62,8 @@ inline const std::vector<std::pair<std::string, std::string>>& compiled() {
       TEXT(kProgressCounter), TEXT(kEndMessage),      TEXT(kKindWlkLower),
       TEXT(kKindWlkUpper),    TEXT(kKindMlkLower),    TEXT(kKindMlkUpper),
       TEXT(kKindDatLower),    TEXT(kKindDatUpper),    TEXT(kUnknownKind),
-      TEXT(kCannotCreate),    TEXT(kUsageJapanese),
+      TEXT(kCannotCreate),    TEXT(kUsageJapanese),   TEXT(kNoMemoryJapanese),
+      TEXT(kNeeds386Japanese), TEXT(kNeedsDos33Japanese),
   };
 #undef TEXT
   return texts;
