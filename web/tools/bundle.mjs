@@ -80,7 +80,7 @@ const workerSource = await bundle('engine/worker.js', 'iife');
 // spessasynth_core and its Vorbis decoder, minified: a third of their size.
 const synthSource = await bundle('midi/synth-worker.js', 'iife', '', undefined, { minify: true, legalComments: 'none' });
 const assets = midiAssets(synthSource);
-const moduleSource = await bundle('engine/module.js', 'esm', workerSource, assets);
+const moduleSource = await bundle('module/index.js', 'esm', workerSource, assets);
 const pageSource = await bundle('page/main.js', 'esm', workerSource, assets);
 
 fs.mkdirSync(outDir, { recursive: true });
