@@ -62,7 +62,8 @@ TEST_F(DosNames, TheGuardSeesThroughTheCut) {
 // call. The incomplete file must go, the files of earlier entries stay
 // complete, and the run ends with 255.
 
-// Sets one of run-in-dosbox's settings for the test's lifetime.
+// Runs only on dos: INJECT.COM, drive letters, DOS versions and DOSBox's
+// window are DOS's alone. set() gives run-in-dosbox a setting for the test.
 class DosTest : public ToolTest {
  protected:
   void SetUp() override {
@@ -91,7 +92,6 @@ struct BreakCase {
 
 void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 
-// Runs only on dos: int 23h and INJECT.COM are DOS's alone.
 class DosBreak : public DosTest, public ::testing::WithParamInterface<BreakCase> {};
 
 TEST_P(DosBreak, RemovesTheFileBeingWrittenAndEndsWith255) {
