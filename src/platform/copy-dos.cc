@@ -1,7 +1,6 @@
 #include "platform/copy-dos.h"
 
 #include "platform/dos/runtime.h"
-#include "platform/files-dos.h"
 #include "platform/int21-dos.h"
 #include "platform/interrupt-dos.h"
 
@@ -11,6 +10,9 @@ namespace {
 
 // The most one call of 3Fh or 40h moves: 63.5 KiB, in paragraphs.
 constexpr uint16_t kBlockParagraphs = 0xFE0;
+// The most of a file's held-back start (its WAVE header) that goes out
+// with the first block.
+constexpr size_t kHeldMax = 64;
 
 }  // namespace
 
@@ -34,25 +36,36 @@ void DosCopy::take_block() {
 
 bool DosCopy::copy_range(ArchiveFile& archive, uint64_t start, uint32_t length,
                          OutputFile& out) {
-  if (length == 0) return true;
+  const int from = archive.descriptor();
+  const int to = out.descriptor();
+  if (length == 0 || from == kNoDescriptor || to == kNoDescriptor)
+    return blocks_.copy_range(archive, start, length, out);
   if (segment_ == 0) take_block();
-  // Every file of this platform is its own kind.
-  auto& from = static_cast<DosArchiveFile&>(archive);
-  auto& to = static_cast<DosOutputFile&>(out);
-  uint16_t held = to.move_held_bytes(segment_, offset_, size_ / 2);
+  uint8_t held_bytes[kHeldMax];
+  uint16_t held = static_cast<uint16_t>(out.take_held(held_bytes, sizeof held_bytes));
+  // More than that goes out first, on its own.
+  if (!out.flush()) return false;
+  dos::copy_to_far(segment_, offset_, held_bytes, held);
+  // No DOS file reaches 4 GiB: beyond that every byte reads as missing.
+  bool readable = start <= 0xFFFFFFFFu && dos::seek(from, static_cast<uint32_t>(start));
   uint32_t done = 0;
   while (done < length) {
     interrupt::check_break();
     const uint32_t room = size_ - held;
     const uint16_t want = static_cast<uint16_t>(length - done < room ? length - done : room);
     const uint16_t at = static_cast<uint16_t>(offset_ + held);
-    const uint16_t got = from.read_far(start + done, segment_, at, want);
+    const int read = readable ? dos::read_far(from, segment_, at, want) : 0;
+    const uint16_t got = read > 0 ? static_cast<uint16_t>(read) : 0;
     // A byte the archive doesn't have reads as end-of-file, whose low byte
     // is 0xFF: the output keeps its full length either way.
-    if (got < want)
+    if (got < want) {
       dos::fill_far(segment_, static_cast<uint16_t>(at + got), 0xFF,
                     static_cast<uint16_t>(want - got));
-    if (!to.write_far(segment_, offset_, static_cast<uint16_t>(held + want))) return false;
+      readable = false;
+    }
+    const uint16_t n = static_cast<uint16_t>(held + want);
+    // A write that moves fewer bytes than asked means a full disk.
+    if (dos::write_far(to, segment_, offset_, n) != n) return false;
     done += want;
     held = 0;
   }

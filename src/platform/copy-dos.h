@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/block_copy.h"
 #include "platform/range_copy.h"
 
 namespace wmd {
@@ -13,11 +14,13 @@ namespace wmd {
 // its own (48h), 63.5 KiB where DOS grants that much, with the header the
 // output holds back sent in the first transfer. Where DOS has less room,
 // the block of the data segment's heap serves. Ctrl-C is looked for before
-// every block.
+// every block. Files without a DOS handle go through the copy of every
+// platform.
 class DosCopy : public RangeCopy {
  public:
   // fallback_bytes: the block taken from the heap when DOS grants less.
-  explicit DosCopy(size_t fallback_bytes) : fallback_bytes_(fallback_bytes) {}
+  explicit DosCopy(size_t fallback_bytes)
+      : fallback_bytes_(fallback_bytes), blocks_(fallback_bytes) {}
   bool copy_range(ArchiveFile& archive, uint64_t start, uint32_t length,
                   OutputFile& out) override;
 
@@ -27,6 +30,7 @@ class DosCopy : public RangeCopy {
   void take_block();
 
   size_t fallback_bytes_;
+  BlockCopy blocks_;  // for files without a DOS handle, and empty entries
   uint16_t segment_ = 0;  // 0: not taken yet
   uint16_t offset_ = 0;
   uint16_t size_ = 0;
