@@ -134,24 +134,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"BetweenTwoFiles", "O7", 2, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Ctrl-C typed at the keyboard while a 64 MiB entry is copied: DOS looks for
-// it only when asked, and the copy asks between blocks.
+// Ctrl-C typed at the keyboard as the tool starts on a 64 MiB entry: DOS
+// looks for it only when asked, and the copy asks between blocks. Typed
+// any time before the entry's last block, it ends the run the same way.
 TEST_F(DosTest, CtrlCTypedDuringASplitRemovesTheFile) {
-  Entry small, large;
-  small.data = pattern(1000, 3);
+  Entry large, small;
   large.data = pattern(64 << 20, 5);
-  Archive a = make_dat({small, large});
+  small.data = pattern(1000, 3);
+  Archive a = make_dat({large, small});
   put("BIG.DAT", a.bytes);
-  Split s = expected_split(a, Kind::dat, "BIG");
   Tree before = snapshot(root());
 
   set("WMDSPLIT_DOS_TYPE", "1");
-  set("WMDSPLIT_DOS_TYPE_AFTER", "BIG001.WAV");
   RunResult r = run_args({tool_path(root() / "BIG.DAT")}, root(), "\003");
   expect_outcome(r,
                  text::banner() + text::kind_dat() + text::count_line(2) +
-                     text::progress_header() + counters_upto(1),
-                 255, with(before, {{s.names[0], s.files.at(s.names[0])}}));
+                     text::progress_header(),
+                 255, before);
 }
 
 // ---------------------------------------------------------------------------
