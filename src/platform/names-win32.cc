@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "platform/whole_characters.h"
+#include "text/whole_characters.h"
 
 namespace wmd {
 
