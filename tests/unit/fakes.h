@@ -2,7 +2,7 @@
 // archive that is a byte vector, output files that can be made to fail, a
 // console with scripted input, and a platform whose disk is a map.
 // Whole archives come from support/archive_builder.h, odd bytes from
-// put_u16le and put_u32le of output/little_endian.h.
+// put_u16le and put_u32le of support/bytes.h.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "output/little_endian.h"
 #include "platform/block_copy.h"
 #include "platform/platform.h"
+#include "support/bytes.h"
 
 namespace wmd::testing {
 
