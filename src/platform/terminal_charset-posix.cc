@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include "text/messages.h"
+
 namespace wmd {
 
 namespace {
@@ -17,7 +19,7 @@ struct CharsetConverter::Descriptor {
 };
 
 CharsetConverter::CharsetConverter(const std::string& codeset)
-    : cd_(std::make_unique<Descriptor>(Descriptor{iconv_open(codeset.c_str(), "CP932")})) {}
+    : cd_(std::make_unique<Descriptor>(Descriptor{iconv_open(codeset.c_str(), text::kCodesetName)})) {}
 
 CharsetConverter::~CharsetConverter() {
   if (usable()) iconv_close(cd_->cd);
