@@ -1,7 +1,6 @@
 // One panel per open archive: its facts, its save buttons, the progress of
 // a save, its status line and its table, or the message it failed with.
 import { $, escapeHtml } from './dom.js';
-import { kindOfName } from './diagnosis.js';
 import { number } from './format.js';
 import { statusHtml } from './job.js';
 import { messageHtml } from './message.js';
@@ -50,8 +49,8 @@ export function renderPanel(item) {
   let html = `<div class="archive-head"><h2 id="${id}-title" tabindex="-1">${name}</h2>
     <button type="button" class="quiet" data-action="close" aria-label="${escapeHtml(t('closeLabel', item.file.name))}">${escapeHtml(t('close'))}</button></div>`;
   if (item.error) {
-    html += failedFactsHtml(item) + messageHtml(item.error, (code) => (code === 'unknown-kind' && item.diagnosis
-      ? t(`fail:${item.diagnosis.code}`, ...item.diagnosis.args) : null));
+    html += failedFactsHtml(item) + messageHtml(item.error, (code) => (code === 'unknown-kind' && item.error.refusal
+      ? t(`fail:${item.error.refusal}`, item.error.count) : null));
   } else if (!item.archive) {
     html += `<p class="status">${escapeHtml(t('opening'))}</p>`;
   } else {
@@ -87,9 +86,10 @@ export function restoreFocus(item, focus) {
   el?.focus({ preventScroll: true });
 }
 
-// What was recognised of an archive the tool refused: its kind by name, its size.
+// What was recognised of an archive the tool refused: the kind the engine
+// decided from its name, its size.
 function failedFactsHtml(item) {
-  const kind = kindOfName(item.file.name);
+  const kind = item.error.kind?.toUpperCase();
   return `<dl class="facts">${kind ? fact('kind', kind) : ''}${fact('size', `${number(item.file.size)} B`)}</dl>`;
 }
 

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { cases } from './cases.mjs';
-import { dat } from '../support/archives.mjs';
+import { dat, pattern, plainWlk } from '../support/archives.mjs';
 import { blobBytes, launchBrowser, pageKeepingWorkers, serveModule } from '../support/browser.mjs';
 import { runTool } from '../support/tool.mjs';
 import { crc32, readZip } from '../support/zip.mjs';
@@ -219,6 +219,23 @@ describe('an archive opened by the module and by the console tool', () => {
 });
 
 describe('the module', () => {
+  test('a refused archive says why, as the engine reads its name and bytes: "Wé" is a WLK archive', async () => {
+    const wlk = Array.from(plainWlk([{ data: pattern(8, 1) }]).bytes);
+    const got = await page.evaluate((wlk) => Promise.all([
+      ['Wé', []], ['é', [1, 2, 3]], ['Wé', [5]], ['MANY.DAT', [0xe8, 0x03, 0, 0]], ['Wé', wlk],
+    ].map(([name, bytes]) => window.wmd.openArchive(new File([Uint8Array.from(bytes)], name)).then(
+      (a) => ({ kind: a.kind, count: a.count }),
+      (e) => ({ code: e.code, kind: e.kind, refusal: e.refusal, count: e.count, kindMessage: e.kindMessage })))), wlk);
+    const wlkMessage = 'wlk形式と判断されました。\n';
+    assert.deepEqual(got, [
+      { code: 'unknown-kind', kind: 'wlk', refusal: 'empty', count: null, kindMessage: wlkMessage },
+      { code: 'unknown-kind', kind: null, refusal: 'short-name', count: null, kindMessage: null },
+      { code: 'unknown-kind', kind: 'wlk', refusal: 'directory-cut', count: null, kindMessage: wlkMessage },
+      { code: 'unknown-kind', kind: 'dat', refusal: 'too-many', count: 1000, kindMessage: 'dat形式と判断されました。\n' },
+      { kind: 'wlk', count: 1 },
+    ]);
+  });
+
   test('asks for nothing beyond the served files', async () => {
     assert.deepEqual(loadLog, ['/', '/wmdsplit.mjs']);
     // Every archive above has been opened, extracted and zipped by now.
