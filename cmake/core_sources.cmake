@@ -57,6 +57,7 @@ set(WMDSPLIT_WIN32_SOURCES
 
 set(WMDSPLIT_DOS_SOURCES
   src/platform/console-dos.cc
+  src/platform/copy-dos.cc
   src/platform/files-dos.cc
   src/platform/int21-dos.cc
   src/platform/interrupt-dos.cc
