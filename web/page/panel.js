@@ -38,10 +38,14 @@ export function closePanel(item) {
   item.job?.controller.abort();
   if (isPlayingFrom(item)) stopPlaying();
   item.archive?.close?.();
-  panels.splice(panels.indexOf(item), 1);
+  const at = panels.indexOf(item);
+  panels.splice(at, 1);
   item.el.remove();
   $('everything').hidden = !panels.some((p) => p.archive);
-  $('file-input').focus();
+  // The focus goes to the panel that takes its place, else the one before it,
+  // else the chooser; the page stays where it was scrolled to.
+  const neighbour = panels[at] ?? panels[at - 1];
+  (neighbour?.el.querySelector('h2') ?? $('file-input')).focus({ preventScroll: true });
 }
 
 export function renderPanel(item) {
