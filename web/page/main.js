@@ -7,7 +7,7 @@ import { showBank, startBank } from './bank.js';
 import { $, escapeHtml } from './dom.js';
 import { cancelEverything, saveEverything, showEverything } from './everything.js';
 import { saveToFolder } from './folder.js';
-import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
+import { addPanel, closePanel, panels, renderPanel, renderPanels, setStatus } from './panel.js';
 import { onPlayEnd, onPlayFailure, play, playerControl, playingFrom, showName, step, stopPlaying } from './player.js';
 import { saveOne, saveWave, saveWaveZip, saveZip } from './saving.js';
 import { filterInput, tableClick, tableKey } from './table-keys.js';
@@ -25,7 +25,7 @@ function applyWords() {
     lang === 'ja' ? ' class="current"' : ''}>日本語</span><span class="visually-hidden">: ${escapeHtml(t('switchLabel'))}</span>`;
   showName();
   showBank();
-  for (const item of panels) renderPanel(item);
+  renderPanels();
 }
 
 // A user bank that turns out unreadable on first use is dropped by the
