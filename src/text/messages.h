@@ -6,6 +6,10 @@
 
 namespace wmd::text {
 
+// The code page of every text, as Windows numbers it and as iconv names it.
+inline constexpr unsigned kCodePage = 932;
+inline constexpr char kCodesetName[] = "CP932";
+
 // " VORNTAL WLK/MLK/DATファイル 分割ツール  Ver. 1.10\n\n"
 inline constexpr char kBanner[] = " VORNTAL WLK/MLK/DAT\x83\x74\x83\x40\x83\x43\x83\x8B \x95\xAA\x8A\x84\x83\x63\x81\x5B\x83\x8B  Ver. 1.10\n\n";
 // "分割するファイルを .wlk/.mlk/.dat まで入力してください。\n>"
