@@ -30,15 +30,18 @@ function open(file) {
   return openBank(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
 }
 
-// Every sample's power in each octave band below its Nyquist frequency
-// (null above it), by name.
+// Every sample's power in each octave band whose centre is below its Nyquist
+// frequency (null above it), by name.
 function bands(bank) {
   const out = new Map();
   for (const sample of bank.samples) {
     const data = sample.getAudioData();
     const rate = sample.sampleRate;
     const power = bandPowers(data, 0, data.length, EDGES, rate);
-    out.set(sample.name, [...power].map((p, b) => (EDGES[b + 1] <= rate / 2 ? p : null)));
+    // A band counts up to the Nyquist frequency where its centre is below it.
+    const bandsOf = [...power].map((p, b) => (CENTRES[b] < rate / 2 ? p : null));
+    bandsOf.top = rate >= 40000 ? bandPowers(data, 0, data.length, [16000, 20000], rate)[0] : null;
+    out.set(sample.name, bandsOf);
   }
   return out;
 }
@@ -51,8 +54,8 @@ const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-bank-'));
 const base64 = (n) => 4 * Math.ceil(n / 3);
 try {
   console.log(`bank: ${path.basename(source)}, ${reference.size} samples; octave bands ${CENTRES.join(', ')} Hz`);
-  console.log('| quality | bank MB | page MB | loss over the bank, dB, by band | worst sample\'s loss, dB, by band |');
-  console.log('|---|---|---|---|---|');
+  console.log('| quality | bank MB | page MB | loss over the bank, dB, by band | worst sample\'s loss, dB, by band (bands with 1 % of its sound) | samples losing more than 3 dB in a band |');
+  console.log('|---|---|---|---|---|---|');
   for (const quality of qualities) {
     const out = path.join(dir, `q${quality}.sf3`);
     const run = spawnSync('node', [path.join(here, '../web/midi/build-bank.mjs'), source, String(quality), out], { stdio: ['ignore', 'ignore', 'inherit'] });
@@ -60,23 +63,38 @@ try {
     const made = bands(await open(out));
     const total = CENTRES.map(() => [0, 0]);
     const worst = CENTRES.map(() => 0);
+    // Samples that lose more than 3 dB in a band holding at least 1 % of
+    // their sound.
+    const over = new Map();
     for (const [name, want] of reference) {
       const got = made.get(name);
       if (!got) continue;
+      const all = want.reduce((sum, v) => sum + (v ?? 0), 0);
       want.forEach((p, b) => {
         if (p === null || got[b] === null) return;
         total[b][0] += p;
         total[b][1] += got[b];
-        // A sample's band counts where it holds a share of the sound.
-        const all = want.reduce((s, v) => s + (v ?? 0), 0);
-        if (p > 1e-4 * all) worst[b] = Math.max(worst[b], 10 * Math.log10(p / Math.max(got[b], 1e-30)));
+        if (p < 0.01 * all) return;
+        const loss = 10 * Math.log10(p / Math.max(got[b], 1e-30));
+        worst[b] = Math.max(worst[b], loss);
+        if (loss > 3) over.set(name, `${name} ${CENTRES[b]} Hz ${loss.toFixed(1)} dB`);
       });
     }
     const bytes = fs.statSync(out).size;
     const pageBytes = fs.existsSync(page) && builtBank
       ? fs.statSync(page).size - base64(fs.statSync(path.join(webBuild, 'web/bank', builtBank)).size) + base64(bytes) : NaN;
     const loss = total.map(([p, g]) => (10 * Math.log10(p / g)).toFixed(1));
-    console.log(`| ${quality} | ${(bytes / 1e6).toFixed(2)} | ${(pageBytes / 1e6).toFixed(2)} | ${loss.join(' / ')} | ${worst.map((w) => w.toFixed(1)).join(' / ')} |`);
+    // The top of the range on its own, where Vorbis cuts first.
+    let [topWant, topGot] = [0, 0];
+    for (const [name, want] of reference) {
+      const got = made.get(name);
+      if (got && want.top !== null && got.top !== null) {
+        topWant += want.top;
+        topGot += got.top;
+      }
+    }
+    loss.push(`(16–20 kHz: ${(10 * Math.log10(topWant / topGot)).toFixed(1)})`);
+    console.log(`| ${quality} | ${(bytes / 1e6).toFixed(2)} | ${(pageBytes / 1e6).toFixed(2)} | ${loss.join(' / ')} | ${worst.map((w) => w.toFixed(1)).join(' / ')} | ${over.size}${over.size ? `: ${[...over.values()].slice(0, 5).join('; ')}` : ''} |`);
   }
 } finally {
   fs.rmSync(dir, { recursive: true, force: true });
