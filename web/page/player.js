@@ -8,6 +8,7 @@
 import { $ } from './dom.js';
 import { canPlay } from './format.js';
 import { attachMidi, detachMidi, showMidiWords } from './midi-controls.js';
+import { replacedView } from './replacing.js';
 import { clearWaveform, drawPosition, drawWaveform } from './waveform.js';
 import { t } from './words.js';
 
@@ -37,21 +38,24 @@ export async function play(item, index, { fromRow = false } = {}) {
   if (item.archive.kind === 'mlk') return playMidi(item, index, token, fromRow);
   // Every byte is read before anything says "Playing": a file that changed
   // or went away fails here, with the page's own words.
-  const bytes = await (await item.archive.extract(index)).arrayBuffer();
+  // A replaced entry plays as the saved archive will hold it.
+  const replaced = item.replaced?.get(index);
+  const bytes = await (await (replaced ? item.archive.extractReplaced(index) : item.archive.extract(index))).arrayBuffer();
   if (latest !== token) return;
   stopPlaying();
   playing = { item, index, fromRow, url: URL.createObjectURL(new Blob([bytes], { type: 'audio/wav' })), midi: null };
   showBar(item, index);
   player.hidden = false;
   $('waveform').hidden = false;
-  drawWaveform($('waveform'), bytes, item.archive.entries[index].wave);
+  drawWaveform($('waveform'), bytes, (replaced?.entry ?? item.archive.entries[index]).wave);
   player.loop = loopBox.checked;
   player.src = playing.url;
   player.play().catch(() => { /* the controls still let the user start it */ });
 }
 
 async function playMidi(item, index, token, fromRow) {
-  const midi = await item.archive.play(index, { loop: loopBox.checked });
+  const source = item.replaced?.has(index) ? replacedView(item) : item.archive;
+  const midi = await source.play(index, { loop: loopBox.checked });
   if (latest !== token) return midi.close();
   stopPlaying();
   playing = { item, index, fromRow, url: null, midi };
