@@ -16,12 +16,12 @@
 #include "crc32.h"
 #include "archive/kind.h"
 #include "output/entries.h"
+#include "output/naming.h"
 #include "output/packing.h"
 #include "platform/buffered_output.h"
 #include "platform/range_copy.h"
-#include "platform/whole_characters.h"
 #include "refusal.h"
-#include "run/cmdline_path.h"
+#include "text/whole_characters.h"
 
 // Supplied by the worker (engine_library.js). Offsets go as doubles: a File
 // can be larger than 4 GiB and doubles hold every offset below 2^53.

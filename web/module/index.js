@@ -6,7 +6,9 @@ import { createArchiveOn, openFile, zipFiles } from '../engine/engine-workers.js
 import * as midi from '../midi/index.js';
 import { Archive } from './archive.js';
 
-export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
+export {
+  BankError, checkWaveSize, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank, waveZipMembers,
+} from '../midi/index.js';
 export { fileBytes } from '../engine/file-bytes.js';
 
 // Opens file (a File, or a Blob with a name) as the tool opens its argument:
