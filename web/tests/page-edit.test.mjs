@@ -143,10 +143,18 @@ test('the keyboard: R replaces the row under the cursor, Delete puts it back; a 
   const same = { name: 'voice.wav', bytes: wave({ rate: 11025, channels: 1, bits: 8, data: pattern(500, 9) }) };
   const file = path.join(fs.mkdtempSync(`${suite.dir}/k-`), same.name);
   fs.writeFileSync(file, same.bytes);
+  // R asks for a file: the chooser's input is clicked, and given the file.
+  // (Headless chromium shows the chooser itself only now and then for a
+  // key's click, so the file goes straight to the input it opened.)
+  await page.evaluate(() => {
+    window.asked = 0;
+    document.addEventListener('click', (e) => { if (e.target.id === 'replace-input') window.asked++; }, true);
+  });
   await (await panel.$('tr[data-index="0"]')).focus();
   await page.keyboard.press('ArrowDown');
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('r')]);
-  await chooser.accept([file]);
+  await page.keyboard.press('r');
+  await page.waitForFunction(() => window.asked === 1);
+  await (await page.$('#replace-input')).uploadFile(file);
   await waitStatus(page, /BGM001\.wav is replaced by voice\.wav\.$/);
   await page.keyboard.press('Delete');
   await waitStatus(page, /BGM001\.wav is put back/);
