@@ -17,7 +17,8 @@
 //                      where the system must close a file to remove it);
 //                      false when it can't be kept;
 //   closed()           the interrupt's handle is gone (before the forget);
-//   descriptor(h)      the POSIX descriptor, kNoDescriptor elsewhere.
+//   descriptor(h)      what the platform's own copy writes to (the POSIX
+//                      descriptor, the DOS handle), else kNoDescriptor.
 #pragma once
 
 #include <cstddef>
