@@ -41,7 +41,6 @@ function onPanelClick(item, event) {
   if (!button || button.disabled) return;
   const index = Number(button.closest('tr')?.dataset.index);
   const selected = () => [...item.selected].sort((x, y) => x - y);
-  if (button.closest('.actions')) item.lastAction = button.dataset.action;
   switch (button.dataset.action) {
     case 'close': return closePanel(item);
     case 'cancel': return item.job?.controller.abort();
