@@ -211,6 +211,22 @@ test('a new archive from dropped files, put in order and named, is what wmdpack 
   await finish(session);
 });
 
+test('a new DAT archive converts a file of another format to 11025 Hz 16-bit mono, and says so', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  await dropFiles(page, '#drop-zone', [{ name: 'tone.wav', bytes: tone({ seconds: 0.5 }) }]);
+  await page.waitForFunction(() => document.querySelectorAll('#new-list li').length === 1);
+  await page.click('#new-name', { clickCount: 3 });
+  await page.keyboard.type('VOICE.DAT');
+  await page.click('#new-write');
+  const written = await session.download('VOICE.DAT');
+  await page.waitForFunction(() => /tone\.wav converted: 44100 → 11025 Hz, stereo → mono\./.test(document.getElementById('new-status').textContent));
+  const got = samples(toolFiles({ name: 'VOICE.DAT', bytes: written }).get('VOICE.wav'));
+  assert.deepEqual([got.rate, got.channels, got.bits], [11025, 1, 16]);
+  assert.ok(Math.abs(pitchAndLevel(got.values, got.rate).hz - 1000) <= 10);
+  await finish(session);
+});
+
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 for (const language of ['en-US', 'ja-JP']) {
   test(`no WCAG 2.1 AA violation with a replaced row and a new archive's list: ${language}`, async () => {
