@@ -119,6 +119,10 @@ function actionsHtml(item) {
   const button = (action, word, off) => `<button type="button" data-action="${action}"${off}>${escapeHtml(t(word))}</button>`;
   let html = `<div class="actions">${button('zip-all', 'saveAllZip', busy)}${button('zip-selected', 'saveSelectedZip', none)}`;
   if (canPickFolder) html += button('folder-all', 'saveAllFolder', busy) + button('folder-selected', 'saveSelectedFolder', none);
+  html += button('save-archive', 'editSaveArchive', item.job || !item.replaced?.size ? ' disabled' : '');
+  if (item.archive.kind === 'wlk') {
+    html += `<label class="take-format"><input type="checkbox" data-option="take-format"${item.takeFormat ? ' checked' : ''}> ${escapeHtml(t('editTakeFormat'))}</label>`;
+  }
   if (item.archive.kind === 'mlk') {
     html += button('wave-all', 'saveAllWave', busy) + button('wave-selected', 'saveSelectedWave', none);
     html += `<label class="wave-loops">${escapeHtml(t('waveLoops'))} <input type="number" data-option="wave-loops" min="0" max="9" step="1" value="${item.waveLoops ?? 0}"></label>`;

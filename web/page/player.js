@@ -9,6 +9,7 @@ import { $ } from './dom.js';
 import { canPlay } from './format.js';
 import { PageFailure } from './message.js';
 import { attachMidi, detachMidi, showMidiWords } from './midi-controls.js';
+import { replacedView } from './replacing.js';
 import { clearWaveform, drawPosition, drawWaveform } from './waveform.js';
 import { t } from './words.js';
 
@@ -60,7 +61,9 @@ export async function play(item, index, { fromRow = false } = {}) {
 // its first slice is read here, where a file that changed or went away
 // fails before anything says "Playing".
 async function playWave(item, index, token) {
-  const blob = await item.archive.extract(index, { read: false });
+  // A replaced entry plays as the saved archive will hold it.
+  const replaced = item.replaced?.get(index);
+  const blob = replaced ? await item.archive.extractReplaced(index) : await item.archive.extract(index, { read: false });
   if (latest !== token) return;
   await blob.slice(0, FIRST_READ_BYTES).arrayBuffer();
   if (latest !== token) return;
@@ -68,12 +71,13 @@ async function playWave(item, index, token) {
   playing.url = URL.createObjectURL(blob);
   player.loop = loopBox.checked;
   player.src = playing.url;
-  drawWaveform($('waveform'), blob, item.archive.entries[index].wave, () => latest === token);
+  drawWaveform($('waveform'), blob, (replaced?.entry ?? item.archive.entries[index]).wave, () => latest === token);
   player.play().catch(() => { /* the controls still let the user start it */ });
 }
 
 async function playMidi(item, index, token) {
-  const midi = await item.archive.play(index, { loop: loopBox.checked });
+  const source = item.replaced?.has(index) ? replacedView(item) : item.archive;
+  const midi = await source.play(index, { loop: loopBox.checked });
   if (latest !== token) return midi.close();
   playing.midi = midi;
   midi.addEventListener('error', () => {
