@@ -79,9 +79,11 @@ function onListClick(event) {
   showNewArchive();
 }
 
-// The format a WAVE file must have for an entry of the kind, nearest to its own.
-function formatFor(kind, error) {
-  if (kind === 'dat') return { sampleRate: 11025, channels: 1, bitsPerSample: 16 };
+// The format nearest to the file's that a new entry can hold: a new
+// archive refuses another format only for DAT entries, which are fixed,
+// and a format no code means only for WLK entries.
+function formatFor(error) {
+  if (error.code === 'format-mismatch') return { sampleRate: 11025, channels: 1, bitsPerSample: 16 };
   const rate = error.sampleRate || 22050;
   return error.bitsPerSample === 8 && error.channels === 2 ? { sampleRate: rate, channels: 2, bitsPerSample: 8 }
     : { sampleRate: rate, channels: 1, bitsPerSample: error.bitsPerSample === 8 ? 8 : 16 };
@@ -103,12 +105,11 @@ async function writeArchive() {
         const delivered = await deliver(archive, target, name, job, 0);
         return { words: ['newWritten', delivered.words[0] === 'saved', name, inputs.length, notes] };
       } catch (error) {
-        const kind = name.slice(-3, -2).toLowerCase() === 'd' ? 'dat' : 'wlk';
         const mendable = (error.code === 'format-mismatch' || error.code === 'cannot-hold'
-          || (error.code === 'not-wave' && error.waveProblem === 'float-samples')) && tries < inputs.length;
+          || (error.code === 'not-wave' && error.waveProblem === 'float-samples')) && tries < 2 * inputs.length;
         if (!mendable) return { error, file: inputs[error.input]?.name ?? name };
         const k = error.input;
-        const converted = await convertWave(inputs[k], error.code === 'not-wave' ? null : error, formatFor(kind, error));
+        const converted = await convertWave(inputs[k], error.code === 'not-wave' ? null : error, formatFor(error));
         inputs[k] = new File([converted.blob], inputs[k].name, { type: 'audio/wav' });
         notes.push([inputs[k].name, converted.steps]);
       }
