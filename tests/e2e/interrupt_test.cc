@@ -66,8 +66,8 @@ std::function<bool(const std::string&)> file_grown(const fs::path& p) {
 TEST_P(Interrupted, InTheMiddleOfALargeEntryRemovesItsFileAndEndsBySignal) {
   const auto& c = GetParam();
   if (dos_tool())
-    GTEST_SKIP() << "no signal or Ctrl-C reaches a headless DOSBox; Signals/DosBreak plays "
-                    "Ctrl-C in through BREAKIN.COM";
+    GTEST_SKIP() << "DOS has no signals; Signals/DosBreak plays Ctrl-C in through INJECT.COM, "
+                    "and DosTest types it";
   if (no_windows_event(c.signal)) GTEST_SKIP() << kNoWindowsEvent;
   const uint32_t huge_start = 16 * kPage + kWaveHeader + c.misalignment;
   Entry small;
@@ -132,8 +132,8 @@ TEST_P(InterruptedAtPrompt, EndsBySignalAndTouchesNoFile) {
   // handling, which wine doesn't give a process without a console.
   if (windows_tool()) GTEST_SKIP() << "Ctrl-C with no file open is the system's own affair";
   if (dos_tool())
-    GTEST_SKIP() << "no signal or Ctrl-C reaches a headless DOSBox; Signals/DosBreak plays "
-                    "Ctrl-C in through BREAKIN.COM";
+    GTEST_SKIP() << "DOS has no signals; Signals/DosBreak plays Ctrl-C in through INJECT.COM, "
+                    "and DosTest types it";
   Entry e;
   e.data = pattern(300, 1);
   Archive a = make_dat({e, e});

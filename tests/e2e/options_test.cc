@@ -45,9 +45,6 @@ class Option : public ToolTest, public ::testing::WithParamInterface<OptionCase>
 
 TEST_P(Option, AnswersAndEnds) {
   const OptionCase& c = GetParam();
-  // The DOS tool speaks Japanese where DOS reports Japan as its country, whatever the locale.
-  if (dos_tool() && c.out == kUsageJapanese && !dos_reports_japan())
-    GTEST_SKIP() << "DOSBox reports the US as its country, whatever the locale";
   if (dos_reports_japan() && c.out == kUsageEnglish)
     GTEST_SKIP() << "the PC-98 reports Japan as its country, whatever the locale";
   put("SE.WLK", make_wlk({Entry{pattern(9, 1)}}).bytes);
@@ -68,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"HelpJapanese", {"--help"}, kJapanese, kUsageJapanese},
                       OptionCase{"ShortHelpJapanese", {"-h"}, kJapanese, kUsageJapanese},
                       // The messages' locale decides (under wine, the Windows
-                      // language it gives): LC_ALL, LC_MESSAGES, LANG.
+                      // language it gives; in DOSBox, the country DOS reports,
+                      // which tests/dos/run-in-dosbox takes from it): LC_ALL,
+                      // LC_MESSAGES, LANG.
                       OptionCase{"JapaneseByLang", {"--help"}, {{"LANG", "ja_JP.UTF-8"}},
                                  kUsageJapanese},
                       OptionCase{"EnglishByLcAllOverLang", {"--help"},

@@ -1,25 +1,27 @@
 // The saves of an archive's panel: one entry's file, ZIPs of its files, and
 // a MIDI entry's WAVE file or a ZIP of them, each with its progress bar and
 // Cancel, ending with a status that says where the file went.
-import { fileBytes } from '../module/index.js';
+import { checkWaveSize, fileBytes, waveZipMembers } from '../module/index.js';
 import { checkZipSize } from '../zip/size.js';
-import { download } from './download.js';
-import { baseName } from './format.js';
-import { listOf, progress, runJob } from './job.js';
+import { baseName, MIDI_PROBLEM_WORDS, sizeText } from './format.js';
+import { bytesDetail, listOf, progress, runJob } from './job.js';
 import { setStatus } from './panel.js';
 import { deliver, pickSaveFile } from './save-target.js';
-import { readThrough } from './streaming.js';
+import { t } from './words.js';
 
+// One entry's file: read by the engine, then written into the file the user
+// picked, or read through once more by the page and handed to the downloads.
 export async function saveOne(item, index) {
-  try {
-    const name = item.archive.entries[index].name;
-    const blob = await item.archive.extract(index);
-    await readThrough(blob);
-    download(blob, name);
-    setStatus(item, { words: ['saved', name] });
-  } catch (error) {
-    setStatus(item, { error });
-  }
+  const name = item.archive.entries[index].name;
+  const target = await pickSaveFile(name, (error) => setStatus(item, { error }));
+  if (target === undefined) return undefined;
+  return runJob(item, 'readingFile', 1, async (job) => {
+    const signal = job.controller.signal;
+    const onProgress = ({ bytes, totalBytes }) => progress(job, sizeText(bytes), sizeText(totalBytes), 0.5 * (bytes / (totalBytes || 1)));
+    const blob = await item.archive.extract(index, { onProgress, signal });
+    signal.throwIfAborted();
+    return deliver(blob, target, name, job, 0.5, { check: true });
+  });
 }
 
 // The members of a ZIP of an archive's entries, as the ZIP's size needs them.
@@ -44,7 +46,8 @@ export async function saveZip(item, indexes) {
     const onProgress = (report) => {
       const done = report?.done ?? 0;
       const total = report?.total ?? list.length;
-      progress(job, done, total, share * (report?.totalBytes ? report.bytes / report.totalBytes : done / total));
+      const fraction = report?.totalBytes ? report.bytes / report.totalBytes : done / total;
+      progress(job, done, total, share * fraction, undefined, report?.totalBytes ? bytesDetail(report.bytes, report.totalBytes) : null);
     };
     const options = { onProgress, signal: job.controller.signal };
     if (indexes) options.indexes = list;
@@ -56,14 +59,23 @@ export async function saveZip(item, indexes) {
 
 // A MIDI entry's WAVE file, rendered in a worker with progress and Cancel;
 // named as its .mid file with .wav.
-export function saveWave(item, index) {
-  const name = item.archive.entries[index].name.replace(/\.mid$/i, '.wav');
-  return runJob(item, 'renderingWave', 1, async (job) => {
-    const onProgress = (report) => progress(job, 0, 1, report.fraction);
+export async function saveWave(item, index) {
+  const entry = item.archive.entries[index];
+  const name = entry.name.replace(/\.mid$/i, '.wav');
+  // Refused before any work: a file that would pass 4 GiB.
+  try {
+    if (entry.midi?.duration !== undefined) checkWaveSize(entry.midi, { loops: item.waveLoops ?? 0 });
+  } catch (error) {
+    return setStatus(item, { error });
+  }
+  const target = await pickSaveFile(name, (error) => setStatus(item, { error }));
+  if (target === undefined) return undefined;
+  const share = target ? 0.9 : 1;
+  return runJob(item, 'renderingOne', 1, async (job) => {
+    const onProgress = (report) => progress(job, Math.floor(report.fraction * 100), 100, share * report.fraction);
     const wave = await item.archive.render(index, { loops: item.waveLoops ?? 0, onProgress, signal: job.controller.signal });
     job.controller.signal.throwIfAborted();
-    download(wave, name);
-    return { words: ['saved', name] };
+    return deliver(wave, target, name, job, share);
   });
 }
 
@@ -71,15 +83,33 @@ export function saveWave(item, index) {
 export async function saveWaveZip(item, indexes) {
   // "All" is every entry that plays; a selection is taken as it is, and one
   // that can't be played says so.
-  if (!indexes) await item.archive.midiFacts.catch(() => {});
-  const list = indexes ? listOf(item, indexes) : listOf(item, null).filter((i) => item.archive.entries[i].midi?.duration !== undefined);
-  if (list.length === 0) return setStatus(item, { words: ['nothingSelected'] });
+  // its entries that can't be played are left out, named.
+  await item.archive.midiFacts.catch(() => {});
+  const { entries } = item.archive;
+  const chosen = indexes ? listOf(item, indexes) : listOf(item, null).filter((i) => entries[i].midi?.duration !== undefined);
+  if (chosen.length === 0) return setStatus(item, { words: ['nothingSelected'] });
+  const list = chosen.filter((i) => !entries[i].midi?.error);
+  const names = chosen.filter((i) => entries[i].midi?.error)
+    .map((i) => `${entries[i].name} (${t(MIDI_PROBLEM_WORDS[entries[i].midi.error] ?? 'rowDamaged')})`).join(', ');
+  if (list.length === 0) return setStatus(item, { words: ['midiNoneToRender', names] });
+  const loops = item.waveLoops ?? 0;
+  // Refused before any work, as the ZIP of the files is: one past 4 GiB.
+  try {
+    checkZipSize(waveZipMembers(list.filter((i) => entries[i].midi).map((i) => entries[i]), { loops }));
+  } catch (error) {
+    return setStatus(item, { error });
+  }
   const zipName = `${baseName(item.file.name)}.zip`;
+  const target = await pickSaveFile(zipName, (error) => setStatus(item, { error }));
+  if (target === undefined) return undefined;
+  const share = target ? 0.9 : 1;
   return runJob(item, 'renderingWave', list.length, async (job) => {
-    const onProgress = (report) => progress(job, report.done, report.total, report.fraction);
-    const zip = await item.archive.renderAll({ indexes: list, loops: item.waveLoops ?? 0, onProgress, signal: job.controller.signal });
+    const onProgress = (report) => progress(job, report.done, report.total, share * report.fraction, undefined, percent(report.fraction));
+    const zip = await item.archive.renderAll({ indexes: list, loops, onProgress, signal: job.controller.signal });
     job.controller.signal.throwIfAborted();
-    download(zip, zipName);
-    return { words: ['saved', zipName] };
+    const status = await deliver(zip, target, zipName, job, share);
+    return { ...status, notes: names ? [t('midiLeftOut', names)] : [] };
   });
 }
+
+const percent = (fraction) => `${Math.floor(fraction * 100)} %`;

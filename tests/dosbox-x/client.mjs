@@ -62,6 +62,9 @@ for (const [letter, drive] of Object.entries(drives)) {
 // comes in a ZIP archive of directories alone, which it unpacks first.
 const dirs = Object.entries(drives).flatMap(([letter, drive]) => [letter, ...drive.dirs.map((d) => `${letter}/${d}`)]);
 autoexec.push('@ECHO OFF', 'MOUNT C ./C >NUL', 'MOUNT Y ./Y >NUL');
+// The same tree as a second drive, where run-in-dosbox asks for one.
+const alias = process.env.WMDSPLIT_DOS_ALIAS;
+if (alias && alias !== 'C') autoexec.push(`MOUNT ${alias} ./C >NUL`);
 // No EXIT: the drive is read back from the emulator after the batch.
 autoexec.push('CALL Y:\\RUN.BAT');
 
@@ -99,7 +102,9 @@ function directoryZip(names) {
   return Buffer.concat([...locals, directory, end]);
 }
 
-const request = JSON.stringify({ machine, autoexec, dirs: directoryZip(dirs).toString('base64'), files, until: 'Y/STATUS.TXT', timeoutMs: 60000 });
+// Standard input typed at the console, where run-in-dosbox asks for that.
+const typed = process.env.WMDSPLIT_DOS_TYPE ? drives.Y.files.get('IN.TXT').toString('latin1') : '';
+const request = JSON.stringify({ machine, autoexec, dirs: directoryZip(dirs).toString('base64'), typed, files, until: 'Y/STATUS.TXT', timeoutMs: 60000 });
 const answer = await new Promise((resolve, reject) => {
   const req = http.request({ socketPath: socket, method: 'POST', path: '/run' }, (res) => {
     const parts = [];

@@ -4,7 +4,7 @@
 // cases that run the tool as nobody) and runs at most SLOTS emulators at a
 // time (default: the number of cores, at most 8), each in a tab of its own.
 // A request (POST, JSON) gives the machine, the autoexec lines, the
-// directories (a ZIP archive), the files and the file the batch writes last; the answer is what runDos in
+// directories (a ZIP archive), the files, the text to type and the file the batch writes last; the answer is what runDos in
 // emulator.mjs answers. It prints "ready" once it listens, and ends on
 // SIGTERM or SIGINT.
 import fs from 'node:fs';
@@ -12,6 +12,7 @@ import http from 'node:http';
 import os from 'node:os';
 
 import { dosboxXConf, startEmulatorSite } from './emulator.mjs';
+import { keysOf } from './keys.mjs';
 
 const [socket, slotsArg] = process.argv.slice(2);
 if (!socket) {
@@ -53,8 +54,8 @@ async function run(request) {
     const timer = new Promise((_, reject) =>
       setTimeout(() => reject(new Error('the emulator stopped answering')), timeoutMs + 10000));
     const answer = await Promise.race([
-      tab.evaluate((c, d, f, u, t) => window.runDos(c, d, f, u, t), conf, request.dirs, request.files,
-        request.until, timeoutMs),
+      tab.evaluate((c, d, f, k, u, t) => window.runDos(c, d, f, k, u, t), conf, request.dirs,
+        request.files, keysOf(request.typed ?? ''), request.until, timeoutMs),
       timer,
     ]);
     if (answer.timedOut) throw new Error(`no ${request.until} within ${timeoutMs} ms`);

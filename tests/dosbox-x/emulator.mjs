@@ -16,10 +16,11 @@ const dist = path.join(here, 'node_modules', 'emulators', 'dist');
 const served = ['emulators.js', 'wdosbox-x-jspi.js', 'wdosbox-x-jspi.wasm'];
 const types = { '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// In the page: window.runDos(conf, dirs, files, until, timeoutMs) starts
-// DOSBox-X on the conf text with the directories of the ZIP archive dirs and
-// files ({path, data}), all in base64, below its working directory, waits until the file `until` holds something (the batch writes
-// it last), and answers with every file then on the drive, in base64, and
+// In the page: window.runDos(conf, dirs, files, keys, until, timeoutMs)
+// starts DOSBox-X on the conf text with the directories of the ZIP archive
+// dirs and files ({path, data}), all in base64, below its working
+// directory, types keys (keys.mjs) once Y/RUNNING.TXT is there, waits until
+// the file `until` holds something (the batch writes it last), and answers with every file then on the drive, in base64, and
 // every directory. window.startDos(conf, dirs, files) starts one for a person's
 // hand (keys, screenshot) and keeps it as window.dos.
 const page = `<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
@@ -46,10 +47,24 @@ async function listing(ci) {
   walk(await ci.fsTree(), '', files, dirs);
   return { files, dirs };
 }
-window.runDos = async (conf, dirs, files, until, timeoutMs) => {
+window.runDos = async (conf, dirs, files, keys, until, timeoutMs) => {
   const ci = await emulators.dosboxXJspiWorker(initial(conf, dirs, files));
   try {
     const deadline = performance.now() + timeoutMs;
+    // Keys go in once the batch says the program is about to start.
+    while (keys.length > 0) {
+      const { files: now } = await Promise.race([listing(ci), pause(timeoutMs).then(() => ({ files: [] }))]);
+      if (now.some((f) => f.path === 'Y/RUNNING.TXT')) break;
+      if (performance.now() > deadline) return { timedOut: true };
+      await pause(15);
+    }
+    if (keys.length > 0) await pause(500);
+    for (const group of keys) {
+      for (const code of group) ci.sendKeyEvent(code, true);
+      await pause(60);
+      for (const code of [...group].reverse()) ci.sendKeyEvent(code, false);
+      await pause(60);
+    }
     for (;;) {
       // An emulator that has quit answers no more.
       const { files: now } = await Promise.race([listing(ci), pause(timeoutMs).then(() => ({ files: [] }))]);
