@@ -87,9 +87,9 @@ export class Archive {
     this.#live();
     if (!(file instanceof Blob)) throw new TypeError('replace needs a File or Blob');
     if (!Number.isInteger(index) || index < 0) throw new RangeError(`no entry ${index}`);
-    const alone = new Map([[index, { file, takeFormat }]]);
-    await this.#plan(alone, 'info');
     const next = new Map(this.#replacements).set(index, { file, takeFormat });
+    // With others replaced, this one is first checked with its own choice.
+    if (next.size > 1) await this.#plan(new Map([[index, { file, takeFormat }]]), 'info');
     const made = await this.#plan(next, 'info');
     this.#replacements = next;
     return made.entries[index];

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
-import { pattern, plainWlk } from '../support/archives.mjs';
+import { mlk, pattern, plainWlk } from '../support/archives.mjs';
 import { note, smf, track } from '../support/midi.mjs';
 import { dropFiles, openPage, pagePath, panels, writeArchives } from '../support/page.mjs';
 import { packPath, runPack, wave } from '../support/packing.mjs';
@@ -224,6 +224,21 @@ test('a new DAT archive converts a file of another format to 11025 Hz 16-bit mon
   const got = samples(toolFiles({ name: 'VOICE.DAT', bytes: written }).get('VOICE.wav'));
   assert.deepEqual([got.rate, got.channels, got.bits], [11025, 1, 16]);
   assert.ok(Math.abs(pitchAndLevel(got.values, got.rate).hz - 1000) <= 10);
+  await finish(session);
+});
+
+test('a replaced MIDI entry plays from its new file', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  // At 120 beats a minute and 480 ticks a beat: one second, and ten.
+  const archive = { name: 'SONG.MLK', bytes: mlk([{ data: smf([track(note(0, 960, 0, 60))]) }]).bytes };
+  const panel = await openArchive(page, archive);
+  await page.waitForFunction(() => !document.querySelector('section.archive table[aria-busy]'));
+  await dropFiles(page, 'section.archive tr[data-index="0"]', [{ name: 'long.mid', bytes: smf([track(note(0, 9600, 0, 60))]) }]);
+  await waitStatus(page, /SONG\.mid is replaced by long\.mid\.$/);
+  await (await panel.$('tr[data-index="0"] [data-action="play"]')).click();
+  await page.waitForFunction(() => /\/ 0:1\d/.test(document.getElementById('midi-time').textContent), { timeout: 20000 });
+  await page.click('#player-close');
   await finish(session);
 });
 
