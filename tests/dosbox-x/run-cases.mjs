@@ -26,28 +26,13 @@ import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import { dat, mlk, pattern, plainWlk, signedWlk } from '../../web/support/archives.mjs';
+import { keysOf } from './keys.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../..');
 const tool = process.env.WMDSPLIT_BIN ?? path.join(repo, 'build/default/wmdsplit');
 const com = process.env.WMDSPLIT_COM ?? path.join(repo, 'build/dos/WMDSPLIT.COM');
 const emulatorsDist = path.join(here, 'node_modules/emulators/dist');
-
-// GLFW's key codes, which the emulators take.
-const KEY = { enter: 257, backspace: 259, shift: 340, ctrl: 341 };
-function keysOf(text) {
-  const keys = [];
-  for (const c of text) {
-    if (c === '\n') keys.push([KEY.enter]);
-    else if (c === '\b') keys.push([KEY.backspace]);
-    else if (c === '\x03') keys.push([KEY.ctrl, 67]);
-    else if (c === ':') keys.push([KEY.shift, 59]);
-    else if (/[a-z]/.test(c)) keys.push([c.toUpperCase().charCodeAt(0)]);
-    else if (/[A-Z]/.test(c)) keys.push([KEY.shift, c.charCodeAt(0)]);
-    else keys.push([c.charCodeAt(0)]);  // digits, '.', '\\', ' '
-  }
-  return keys;
-}
 
 const wlk3 = plainWlk([{ data: pattern(3000, 1), hz: 22050 }, { data: pattern(0, 2) },
                        { data: pattern(70000, 3), hz: 44100, type: 1 }]);
