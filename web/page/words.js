@@ -132,6 +132,8 @@ const WORDS = {
     midiTooLarge: 'This entry is larger than 64 MiB, far more than a MIDI file holds, so it is not played or saved as WAVE.',
     midiExplain: '“Save” still writes the entry’s bytes exactly as the tool does.',
     bankExplain: 'A sound bank is a SoundFont (.sf2, .sf3) or DLS (.dls) file of instruments.',
+    aboutHeading: 'About and licences',
+    aboutLead: 'wmdsplit is free software under the MIT licence. This page also carries the code and the sound bank of others, each under the terms below.',
     languageName: 'English',
   },
   ja: {
@@ -265,6 +267,8 @@ const WORDS = {
     midiTooLarge: 'この項目は 64 MiB を超えていて MIDI ファイルとしては大きすぎるため、再生も WAVE での保存もしません。',
     midiExplain: '「保存」では、ツールと同じく項目のバイトをそのまま書き出せます。',
     bankExplain: 'サウンドバンクは楽器の音を収めた SoundFont（.sf2・.sf3）または DLS（.dls）ファイルです。',
+    aboutHeading: 'このページについてとライセンス',
+    aboutLead: 'wmdsplit は MIT ライセンスのフリーソフトウェアです。このページには他の人が作ったプログラムとサウンドバンクも入っており、それぞれ下に示す条件（英語）で使えます。',
     languageName: '日本語',
   },
 };
