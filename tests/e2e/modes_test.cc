@@ -96,6 +96,8 @@ void PrintTo(const BaseNameCase& c, std::ostream* os) {
   *os << c.path << " with " << c.entries << " entries";
 }
 
+// Runs only on posix, windows (ABCDEFGHIJKLMN): DOS cuts names beyond 8.3
+// (DosNames covers that).
 class ArgumentModeBaseName
     : public ToolTest,
       public ::testing::WithParamInterface<BaseNameCase> {};
@@ -300,6 +302,8 @@ struct PacedCase {
 };
 void PrintTo(const PacedCase& c, std::ostream* os) { *os << c.name; }
 
+// Runs only on posix, windows: DOSBox takes standard input from a file written
+// before the run, so nothing is typed after a prompt.
 class PromptsBeforeInput : public ToolTest, public ::testing::WithParamInterface<PacedCase> {};
 
 TEST_P(PromptsBeforeInput, EachAnswerFollowsItsPrompt) {

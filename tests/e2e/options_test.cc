@@ -41,6 +41,8 @@ struct OptionCase {
 };
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
+// Runs only on posix, windows (HelpJapanese, ShortHelpJapanese, JapaneseByLang, JapaneseByLcMessages): the
+// usage's language follows the country DOS reports, always the US in DOSBox.
 class Option : public ToolTest, public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(Option, AnswersAndEnds) {
