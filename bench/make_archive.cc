@@ -14,42 +14,33 @@
 #include <cstring>
 #include <vector>
 
-#include "output/little_endian.h"
+#include "support/archive_builder.h"
 
 namespace {
 
-using wmd::put_u16le;
-using wmd::put_u32le;
+// Equal entries end to end from `first`, the first one's data.
+std::vector<archive_builder::Record> records(uint32_t count, uint32_t size, uint32_t first,
+                                             uint32_t sample_rate) {
+  std::vector<archive_builder::Record> r;
+  for (uint32_t i = 0; i < count; ++i) r.push_back({0, first + i * size, size, sample_rate});
+  return r;
+}
 
-// DAT: count, 2 bytes not read, then type, start, length per entry; with
-// `aligned`, zeros up to the next offset of 44 within a page.
+// DAT: with `aligned`, zeros up to the next offset of 44 within a page.
 std::vector<uint8_t> dat_directory(uint32_t count, uint32_t size, bool aligned) {
-  std::vector<uint8_t> b;
-  put_u16le(b, static_cast<uint16_t>(count));
-  put_u16le(b, 0);
-  uint32_t start = 4 + 12 * count;
+  uint32_t start = wmd::kDatLayout.record_offset(count);
   if (aligned) start += (4096 + 44 - start % 4096) % 4096;
-  for (uint32_t i = 0; i < count; ++i) {
-    put_u32le(b, 0);
-    put_u32le(b, start + i * size);
-    put_u32le(b, size);
-  }
+  std::vector<uint8_t> b = archive_builder::directory(wmd::kDat, wmd::kDatLayout,
+                                                      records(count, size, start, 0), {{}, true});
   b.resize(start, 0);
   return b;
 }
 
-// Plain WLK: count, then type (8-bit mono), start, length, rate per entry.
+// Plain WLK: 8-bit mono at 22050.
 std::vector<uint8_t> wlk_directory(uint32_t count, uint32_t size) {
-  std::vector<uint8_t> b;
-  put_u16le(b, static_cast<uint16_t>(count));
-  uint32_t start = 2 + 14 * count;
-  for (uint32_t i = 0; i < count; ++i) {
-    put_u16le(b, 0);
-    put_u32le(b, start + i * size);
-    put_u32le(b, size);
-    put_u32le(b, 22050);
-  }
-  return b;
+  return archive_builder::directory(
+      wmd::kWlk, wmd::kPlainWlk,
+      records(count, size, wmd::kPlainWlk.record_offset(count), 22050), {{}, true});
 }
 
 // Sample-like bytes that no file system can store as holes.

@@ -10,10 +10,13 @@ set(WMDSPLIT_CORE_SOURCES
   src/archive/reader.cc
   src/output/data_copy.cc
   src/output/entries.cc
+  src/output/midi_check.cc
   src/output/naming.cc
   src/output/wave_header.cc
+  src/output/wave_reader.cc
   src/platform/block_copy.cc
   src/platform/buffered_output.cc
+  src/platform/file_size.cc
   src/platform/whole_characters.cc
   src/run/cmdline_path.cc
 )

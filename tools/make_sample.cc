@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "output/little_endian.h"
+#include "support/archive_builder.h"
 
 namespace {
 
@@ -15,9 +15,6 @@ struct Tone {
   double pitch;
 };
 
-using wmd::put_u16le;
-using wmd::put_u32le;
-
 // A quarter of a second of a sine tone in the entry's own sample format.
 std::vector<uint8_t> samples(const Tone& t) {
   std::vector<uint8_t> data;
@@ -26,7 +23,9 @@ std::vector<uint8_t> samples(const Tone& t) {
   for (uint32_t i = 0; i < frames; ++i) {
     double s = 0.5 * std::sin(2 * kPi * t.pitch * i / t.hz);
     if (t.type == 0x8000) {
-      put_u16le(data, static_cast<uint16_t>(static_cast<int16_t>(s * 32767)));
+      const uint16_t v = static_cast<uint16_t>(static_cast<int16_t>(s * 32767));
+      data.push_back(static_cast<uint8_t>(v));  // little-endian
+      data.push_back(static_cast<uint8_t>(v >> 8));
     } else {
       uint8_t u = static_cast<uint8_t>(128 + s * 127);
       data.push_back(u);
@@ -44,21 +43,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Tone tones[] = {{0x0000, 11025, 440.0}, {0x8000, 22050, 660.0}, {0x4000, 11025, 550.0}};
-  const uint32_t count = sizeof tones / sizeof tones[0];
-  std::vector<std::vector<uint8_t>> data;
-  for (const Tone& t : tones) data.push_back(samples(t));
-
-  std::vector<uint8_t> archive;
-  put_u16le(archive, static_cast<uint16_t>(count));
-  uint32_t start = 2 + 14 * count;
-  for (uint32_t i = 0; i < count; ++i) {
-    put_u16le(archive, tones[i].type);
-    put_u32le(archive, start);
-    put_u32le(archive, static_cast<uint32_t>(data[i].size()));
-    put_u32le(archive, tones[i].hz);
-    start += static_cast<uint32_t>(data[i].size());
-  }
-  for (const auto& d : data) archive.insert(archive.end(), d.begin(), d.end());
+  std::vector<archive_builder::Entry> entries;
+  for (const Tone& t : tones) entries.push_back(archive_builder::entry(samples(t), t.type, t.hz));
+  const std::vector<uint8_t> archive =
+      archive_builder::archive(wmd::kWlk, wmd::kPlainWlk, entries, {{}, true}).bytes;
 
   FILE* f = std::fopen(argv[1], "wb");
   if (!f || std::fwrite(archive.data(), 1, archive.size(), f) != archive.size() ||

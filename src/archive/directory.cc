@@ -4,107 +4,41 @@ namespace wmd {
 
 namespace {
 
-// Plain WLK: the count at 0, records of 14 bytes from offset 2. A count of 0
-// with 0x10 at offset 4 (the first record's start, just past one record)
-// marks an archive of one entry.
-bool read_plain_wlk_count(ArchiveReader& fp, uint16_t* count) {
-  fp.seek(0);
-  if (!fp.read_u16(count)) return false;
-  if (*count == 0) {
-    fp.seek(4);
-    // Meeting the end here is no fault: the count simply stays 0.
-    if (fp.read_byte() == 0x10) *count = 1;
-  }
-  fp.seek(2);
-  return true;
+// A field of width 0, which the records don't have, reads as 0.
+bool read_field(ArchiveReader& archive, uint64_t base, Field field, uint32_t* value) {
+  archive.seek(base + field.offset);
+  return archive.read_le(field.width, value);
 }
 
-// Signed WLK: "WLK", five bytes, the count at 8, the variant byte and one
-// more, then records of 22 (or 34, extended) bytes from offset 12.
-bool read_signed_wlk_count(ArchiveReader& fp, uint16_t* count) {
-  fp.seek(8);
-  if (!fp.read_u16(count)) return false;
-  fp.skip(2);
-  return true;
-}
-
-bool read_wlk_record(ArchiveReader& fp, Signature sig, WlkEntry& e) {
-  if (!fp.read_u16(&e.type) || !fp.read_u32(&e.start) || !fp.read_u32(&e.length) ||
-      !fp.read_u32(&e.Hz))
-    return false;
-  // The tails of signed and extended records are skipped, never required.
-  if (sig.flag1 == 1) fp.skip(8);
-  if (sig.flag2 == 1) fp.skip(12);
+bool read_count(ArchiveReader& archive, const ArchiveLayout& layout, uint32_t* count) {
+  if (!read_field(archive, 0, layout.count, count)) return false;
+  const Mark& single = layout.single_entry;
+  // Meeting the end there is no fault: the count simply stays 0.
+  if (*count == 0 && single.present() && archive.holds(single.offset, single.bytes)) *count = 1;
   return true;
 }
 
 }  // namespace
 
-bool read_wlk_directory(ArchiveReader& fp, Signature sig, Directory& dir) {
-  uint16_t count = 0;
-  bool ok = sig.flag1 == 1 ? read_signed_wlk_count(fp, &count)
-                           : read_plain_wlk_count(fp, &count);
-  if (!ok || count > kWlkCapacity) return false;
-  dir.filenum = count;
-  for (uint32_t forx = 0; forx < dir.filenum; ++forx) {
-    if (!read_wlk_record(fp, sig, dir.wlk[forx])) return false;
-  }
-  return true;
-}
-
-// MLK: a count byte, then records of 9 bytes: one unread byte, start, length.
-bool read_mlk_directory(ArchiveReader& fp, Directory& dir) {
-  fp.seek(0);
-  uint8_t count = 0;
-  if (!fp.read_u8(&count)) return false;
-  dir.filenum = count;
-  for (uint32_t forx = 0; forx < dir.filenum; ++forx) {
-    MlkEntry& e = dir.mlk[forx];
-    fp.skip(1);
-    if (!fp.read_u32(&e.start) || !fp.read_u32(&e.length)) return false;
-  }
-  return true;
-}
-
-// DAT: the count at 0, two unread bytes, records of 12 bytes from offset 4:
-// type, start, length.
-bool read_dat_directory(ArchiveReader& fp, Directory& dir) {
-  fp.seek(0);
-  uint16_t count = 0;
-  if (!fp.read_u16(&count) || count > kDatCapacity) return false;
-  dir.filenum = count;
-  fp.seek(4);
-  for (uint32_t forx = 0; forx < dir.filenum; ++forx) {
-    DatEntry& e = dir.dat[forx];
-    if (!fp.read_u32(&e.type) || !fp.read_u32(&e.start) || !fp.read_u32(&e.length))
+bool read_directory(ArchiveReader& archive, const ArchiveKind& kind, const ArchiveLayout& layout,
+                    Directory& dir) {
+  static_assert(kWlk.capacity <= kMostEntries && kMlk.capacity <= kMostEntries &&
+                kDat.capacity <= kMostEntries);
+  uint32_t count = 0;
+  if (!read_count(archive, layout, &count) || count > kind.capacity) return false;
+  dir.entry_count = static_cast<uint16_t>(count);
+  // Spare bytes, the tails of signed and extended records among them, are
+  // skipped, never required.
+  const RecordFields& f = kind.fields;
+  for (uint32_t index = 0; index < count; ++index) {
+    DirectoryEntry& e = dir.entries[index];
+    const uint64_t at = layout.record_offset(index);
+    if (!read_field(archive, at, f.type, &e.type) || !read_field(archive, at, f.start, &e.start) ||
+        !read_field(archive, at, f.length, &e.length) ||
+        !read_field(archive, at, f.sample_rate, &e.sample_rate))
       return false;
   }
   return true;
-}
-
-bool read_directory(ArchiveReader& fp, uint8_t wlml, Signature sig, Directory& dir) {
-  switch (wlml) {
-    case kWlk: return read_wlk_directory(fp, sig, dir);
-    case kMlk: return read_mlk_directory(fp, dir);
-    case kDat: return read_dat_directory(fp, dir);
-    default: return false;
-  }
-}
-
-uint32_t entry_start(const Directory& dir, uint8_t wlml, uint32_t longforx) {
-  switch (wlml) {
-    case kWlk: return dir.wlk[longforx].start;
-    case kMlk: return dir.mlk[longforx].start;
-    default: return dir.dat[longforx].start;
-  }
-}
-
-uint32_t entry_length(const Directory& dir, uint8_t wlml, uint32_t longforx) {
-  switch (wlml) {
-    case kWlk: return dir.wlk[longforx].length;
-    case kMlk: return dir.mlk[longforx].length;
-    default: return dir.dat[longforx].length;
-  }
 }
 
 }  // namespace wmd

@@ -1,34 +1,24 @@
 #include "archive/kind.h"
 
-#include "text/messages.h"
-
 namespace wmd {
 
-Signature test_signature(ArchiveReader& fp) {
-  Signature s;
-  fp.seek(0);
-  // A byte is read only when the one before it matched; the end of the
-  // archive counts as a mismatch.
-  for (int expected : {0x57, 0x4C, 0x4B}) {  // "WLK"
-    if (fp.read_byte() != expected) return s;
+const ArchiveKind* kind_of_name(std::string_view filename) {
+  if (filename.size() < 3) return nullptr;
+  const unsigned char letter = static_cast<unsigned char>(filename[filename.size() - 3]);
+  for (const ArchiveKind* kind : kArchiveKinds) {
+    const unsigned char upper = static_cast<unsigned char>(kind->letter);
+    if (letter == upper || letter == upper - 'A' + 'a') return kind;
   }
-  s.flag1 = 1;
-  fp.seek(10);
-  if (fp.read_byte() == 3) s.flag2 = 1;
-  return s;
+  return nullptr;
 }
 
-KindDecision decide_kind(std::string_view filename) {
-  if (filename.size() < 3) return {0, text::kUnknownKind};
-  switch (static_cast<unsigned char>(filename[filename.size() - 3])) {
-    case 'w': return {kWlk, text::kKindWlkLower};
-    case 'W': return {kWlk, text::kKindWlkUpper};
-    case 'm': return {kMlk, text::kKindMlkLower};
-    case 'M': return {kMlk, text::kKindMlkUpper};
-    case 'd': return {kDat, text::kKindDatLower};
-    case 'D': return {kDat, text::kKindDatUpper};
-    default: return {0, text::kUnknownKind};
+const ArchiveLayout& layout_of(const ArchiveKind& kind, ArchiveReader& archive) {
+  for (const ArchiveLayout* layout : kind.layouts) {
+    bool all = true;
+    for (const Mark& mark : layout->marks) all = all && archive.holds(mark.offset, mark.bytes);
+    if (all) return *layout;
   }
+  return *kind.layouts.back();
 }
 
 }  // namespace wmd

@@ -12,32 +12,22 @@ int ArchiveReader::read_byte() {
   return block_[static_cast<size_t>(pos_++ - block_start_)];
 }
 
-bool ArchiveReader::read_u8(uint8_t* value) {
-  int b = read_byte();
-  if (b < 0) return false;
-  *value = static_cast<uint8_t>(b);
-  return true;
-}
-
-bool ArchiveReader::read_u16(uint16_t* value) {
-  uint16_t v = 0;
-  for (int i = 0; i < 2; ++i) {
-    int b = read_byte();
-    if (b < 0) return false;
-    v = static_cast<uint16_t>(v | (b << (8 * i)));
-  }
-  *value = v;
-  return true;
-}
-
-bool ArchiveReader::read_u32(uint32_t* value) {
+bool ArchiveReader::read_le(uint8_t width, uint32_t* value) {
   uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) {
-    int b = read_byte();
+  for (uint8_t i = 0; i < width; ++i) {
+    const int b = read_byte();
     if (b < 0) return false;
     v |= static_cast<uint32_t>(b) << (8 * i);
   }
   *value = v;
+  return true;
+}
+
+bool ArchiveReader::holds(uint64_t offset, std::string_view bytes) {
+  seek(offset);
+  for (char expected : bytes) {
+    if (read_byte() != static_cast<unsigned char>(expected)) return false;
+  }
   return true;
 }
 

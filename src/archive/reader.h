@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -20,10 +21,12 @@ class ArchiveReader {
   // The byte at the position, or -1 at the end of the archive; only a byte
   // actually read moves the position.
   int read_byte();
-  // Little-endian values; false when the archive ends inside the value.
-  bool read_u8(uint8_t* value);
-  bool read_u16(uint16_t* value);
-  bool read_u32(uint32_t* value);
+  // A little-endian value of 0 to 4 bytes; false when the archive ends
+  // inside it.
+  bool read_le(uint8_t width, uint32_t* value);
+  // Whether these bytes stand at this offset, read one by one while they
+  // match; the end of the archive is a mismatch.
+  bool holds(uint64_t offset, std::string_view bytes);
 
  private:
   ArchiveFile& file_;

@@ -1,48 +1,50 @@
 #include "output/entries.h"
 
+#include "archive/kind.h"
 #include "archive/reader.h"
 #include "output/data_copy.h"
 #include "output/naming.h"
 
 namespace wmd {
 
-void read_contents(ArchiveFile& fp, std::string_view filename, ArchiveContents& c) {
-  ArchiveReader reader(fp);
-  c.sig = test_signature(reader);
-  const KindDecision kind = decide_kind(filename);
-  c.wlml = kind.wlml;
-  c.kind_message = kind.message;
+void read_contents(ArchiveFile& archive, std::string_view filename, ArchiveContents& c) {
+  ArchiveReader reader(archive);
+  c.kind = kind_of_name(filename);
+  if (c.kind == nullptr) return;
+  c.layout = &layout_of(*c.kind, reader);
   // A count beyond the table or an archive cut short inside its directory
   // can't be read as this kind.
-  c.directory_read = c.wlml != 0 && read_directory(reader, c.wlml, c.sig, *c.dir);
+  c.directory_read = read_directory(reader, *c.kind, *c.layout, *c.dir);
 }
 
 // A name of none of the six kinds and a directory that can't be read are
 // the same failure to the user.
 const Failure* contents_failure(const ArchiveContents& c) {
-  if (c.wlml == 0 || !c.directory_read) return &failure(FailureCode::kUnknownKind);
+  if (c.kind == nullptr || !c.directory_read) return &failure(FailureCode::kUnknownKind);
   return nullptr;
 }
 
 EntryInfo entry_info(const ArchiveContents& c, uint32_t index) {
+  const DirectoryEntry& entry = c.dir->entries[index];
   EntryInfo e;
-  e.start = entry_start(*c.dir, c.wlml, index);
-  e.length = entry_length(*c.dir, c.wlml, index);
-  e.gets_file = !skip_entry(c.wlml, *c.dir, index);
-  const std::optional<WaveFormat> wave = entry_wave(c.wlml, *c.dir, index);
+  e.start = entry.start;
+  e.length = entry.length;
+  e.gets_file = !skip_entry(*c.kind, entry);
+  const std::optional<WaveFormat> wave = entry_wave(*c.kind, entry);
   e.wave = wave.has_value();
   if (wave) e.format = *wave;
   return e;
 }
 
-std::string entry_file_name(const ArchiveContents& c, std::string_view out1, uint32_t index) {
-  return output_name(out1, index, c.dir->filenum, c.wlml);
+std::string entry_file_name(const ArchiveContents& c, std::string_view base, uint32_t index) {
+  return output_name(base, index, c.dir->entry_count, *c.kind);
 }
 
-bool write_entry_file(RangeCopy& copy, ArchiveFile& fp, const ArchiveContents& c,
+bool write_entry_file(RangeCopy& copy, ArchiveFile& archive, const ArchiveContents& c,
                       uint32_t index, OutputFile& out) {
-  if (entry_wave(c.wlml, *c.dir, index)) write_wave_header(out, c.wlml, *c.dir, index);
-  return copy_entry_data(copy, fp, out, c.wlml, *c.dir, index);
+  const DirectoryEntry& entry = c.dir->entries[index];
+  if (c.kind->wave_header) write_wave_header(out, *c.kind, entry);
+  return copy_entry_data(copy, archive, out, *c.kind, entry);
 }
 
 }  // namespace wmd

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "archive/directory.h"
-#include "archive/kind.h"
+#include "archive/kinds.h"
 #include "output/wave_header.h"
 #include "platform/files.h"
 #include "platform/range_copy.h"
@@ -18,16 +18,15 @@
 namespace wmd {
 
 struct ArchiveContents {
-  uint8_t wlml = 0;  // 0: the kind letter is none of the six
-  Signature sig;
-  const char* kind_message = nullptr;  // the kind decision's text
+  const ArchiveKind* kind = nullptr;  // null: the kind letter is none of the six
+  const ArchiveLayout* layout = nullptr;  // the kind's layout this archive has
   bool directory_read = false;
   std::unique_ptr<Directory> dir = std::make_unique<Directory>();
 };
 
-// Tests the signature, decides the kind from the name (the third byte from
-// its end) and reads the directory of that kind.
-void read_contents(ArchiveFile& fp, std::string_view filename, ArchiveContents& c);
+// Decides the kind from the name (the third byte from its end), the layout
+// from the archive's first bytes, and reads the directory so laid out.
+void read_contents(ArchiveFile& archive, std::string_view filename, ArchiveContents& c);
 
 // The failure that ends the run for these contents, or null when the
 // directory was read.
@@ -36,20 +35,20 @@ const Failure* contents_failure(const ArchiveContents& c);
 struct EntryInfo {
   uint32_t start = 0;
   uint32_t length = 0;
-  bool gets_file = false;  // a WLK entry of length 0 gets none
-  bool wave = false;       // WLK and DAT entries become WAVE files
+  bool gets_file = false;  // an empty entry of a kind that skips them gets none
+  bool wave = false;       // entries of the kinds with a WAVE header
   WaveFormat format{};     // meaningful for WAVE entries only
 };
 
 EntryInfo entry_info(const ArchiveContents& c, uint32_t index);
 
-// The file an entry gets under base name out1.
-std::string entry_file_name(const ArchiveContents& c, std::string_view out1, uint32_t index);
+// The file an entry gets under this base name.
+std::string entry_file_name(const ArchiveContents& c, std::string_view base, uint32_t index);
 
-// The whole file of one entry: the WAVE header and data chunk size for WLK
-// and DAT, then the entry's bytes (0xFF past the archive's end). False when
+// The whole file of one entry: the WAVE header and data chunk size where
+// the kind has them, then the entry's bytes (0xFF past the archive's end). False when
 // a write to out fails; out is left open.
-bool write_entry_file(RangeCopy& copy, ArchiveFile& fp, const ArchiveContents& c,
+bool write_entry_file(RangeCopy& copy, ArchiveFile& archive, const ArchiveContents& c,
                       uint32_t index, OutputFile& out);
 
 }  // namespace wmd

@@ -2,29 +2,28 @@
 
 namespace wmd {
 
-bool skip_entry(uint8_t wlml, const Directory& dir, uint32_t longforx) {
-  return wlml == kWlk && dir.wlk[longforx].length == 0;
+bool skip_entry(const ArchiveKind& kind, const DirectoryEntry& entry) {
+  return kind.skips_empty && entry.length == 0;
 }
 
-std::string output_name(std::string_view out1, uint32_t longforx, uint16_t filenum,
-                        uint8_t wlml) {
-  const std::string out2 = std::to_string(longforx);
-  std::string fileout(out1);
-  if (filenum != 1) {
-    if (longforx < 10)
-      fileout += "00";
-    else if (longforx < 100)
-      fileout += "0";
-    fileout += out2;
+std::string output_name(std::string_view base, uint32_t index, uint16_t entry_count,
+                        const ArchiveKind& kind) {
+  std::string name(base);
+  if (entry_count != 1) {
+    if (index < 10)
+      name += "00";
+    else if (index < 100)
+      name += "0";
+    name += std::to_string(index);
   }
-  fileout += wlml == kMlk ? ".mid" : ".wav";
-  return fileout;
+  name += kind.extension;
+  return name;
 }
 
-std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& fp,
-                                              const std::string& fileout) {
-  if (fp.is_same_file(fileout)) return nullptr;
-  return sys.create_output(fileout);
+std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& archive,
+                                              const std::string& name) {
+  if (archive.is_same_file(name)) return nullptr;
+  return sys.create_output(name);
 }
 
 }  // namespace wmd

@@ -11,18 +11,19 @@
 
 namespace wmd {
 
-// A WLK entry of length 0 gets no file, and its number stays unused.
-bool skip_entry(uint8_t wlml, const Directory& dir, uint32_t longforx);
+// An empty entry of a kind that skips them (WLK) gets no file, and its
+// number stays unused.
+bool skip_entry(const ArchiveKind& kind, const DirectoryEntry& entry);
 
 // The base name, the index as three or more digits unless the archive has a
-// single entry, and ".wav" or ".mid".
-std::string output_name(std::string_view out1, uint32_t longforx, uint16_t filenum,
-                        uint8_t wlml);
+// single entry, and the kind's extension.
+std::string output_name(std::string_view base, uint32_t index, uint16_t entry_count,
+                        const ArchiveKind& kind);
 
 // Creates the file, emptying one of the same name; null when it can't be
 // created, or when the name leads back to the archive itself, which must
 // never be emptied.
-std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& fp,
-                                              const std::string& fileout);
+std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& archive,
+                                              const std::string& name);
 
 }  // namespace wmd

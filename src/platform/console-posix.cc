@@ -79,4 +79,19 @@ void PosixConsole::end_run() {
   flush();
 }
 
+PosixMessages::PosixMessages() : charset_(terminal_charset()) {}
+
+void PosixMessages::report(const std::vector<Platform::MessagePiece>& line) {
+  std::string out;
+  for (const Platform::MessagePiece& piece : line) {
+    if (piece.is_name || !charset_)
+      out.append(piece.bytes);
+    else
+      out.append(charset_->convert(piece.bytes));
+  }
+  out += '\n';
+  fwrite(out.data(), 1, out.size(), stderr);
+  fflush(stderr);
+}
+
 }  // namespace wmd

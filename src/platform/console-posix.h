@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/terminal_charset-posix.h"
@@ -26,6 +27,18 @@ class PosixConsole : public Console {
   bool terminal_;
   char last_ = '\n';  // the last byte of the texts written so far
   // Null when the texts go out as they are.
+  std::unique_ptr<CharsetConverter> charset_;
+};
+
+// Standard error, one whole line a write: the texts in the locale's
+// character set (wherever the line goes, as other tools do), names as the
+// system spells them.
+class PosixMessages {
+ public:
+  PosixMessages();
+  void report(const std::vector<Platform::MessagePiece>& line);
+
+ private:
   std::unique_ptr<CharsetConverter> charset_;
 };
 

@@ -30,6 +30,12 @@ bool PosixArchiveFile::is_same_file(const std::string& path) const {
   return st.st_dev == dev_ && st.st_ino == ino_;
 }
 
+uint64_t PosixArchiveFile::size() {
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || st.st_size < 0) return ArchiveFile::size();
+  return static_cast<uint64_t>(st.st_size);
+}
+
 PosixOutputFile::PosixOutputFile(int fd) : fd_(fd) {}
 
 PosixOutputFile::~PosixOutputFile() {

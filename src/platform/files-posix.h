@@ -16,6 +16,7 @@ class PosixArchiveFile : public ArchiveFile {
   ~PosixArchiveFile() override;
   size_t read_at(uint64_t offset, uint8_t* buf, size_t n) override;
   bool is_same_file(const std::string& path) const override;
+  uint64_t size() override;
   int fd() const { return fd_; }
 
  private:

@@ -71,6 +71,12 @@ bool Win32ArchiveFile::is_same_file(const std::string& path) const {
   return other.known && other.volume == id_.volume && other.index == id_.index;
 }
 
+uint64_t Win32ArchiveFile::size() {
+  LARGE_INTEGER n;
+  if (!GetFileSizeEx(static_cast<HANDLE>(handle_), &n) || n.QuadPart < 0) return ArchiveFile::size();
+  return static_cast<uint64_t>(n.QuadPart);
+}
+
 Win32OutputFile::Win32OutputFile(void* handle) : handle_(handle) {}
 
 Win32OutputFile::~Win32OutputFile() {

@@ -26,6 +26,7 @@ class Win32ArchiveFile : public ArchiveFile {
   ~Win32ArchiveFile() override;
   size_t read_at(uint64_t offset, uint8_t* buf, size_t n) override;
   bool is_same_file(const std::string& path) const override;
+  uint64_t size() override;
 
  private:
   void* handle_;

@@ -16,6 +16,9 @@ class ArchiveFile {
   virtual size_t read_at(uint64_t offset, uint8_t* buf, size_t n) = 0;
   // True when path names this very file, by any name or link.
   virtual bool is_same_file(const std::string& path) const = 0;
+  // The file's size in bytes. The default finds it by reading, in as many
+  // one-byte reads as the size has bits; the platforms ask the system.
+  virtual uint64_t size();
 };
 
 // An output file, created empty for binary writing.

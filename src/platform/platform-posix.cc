@@ -1,5 +1,8 @@
+#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,8 +73,64 @@ class PosixPlatform : public Platform {
 
   RangeCopy& range_copy() override { return copy_; }
 
+  bool is_directory(const std::string& path) override {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  std::vector<std::string> directory_names(const std::string& dir) override {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return names;
+    while (const struct dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+    return names;
+  }
+
+  // target's directory and name, a dot before it so that listings pass it
+  // over, and a number that makes it new.
+  std::unique_ptr<OutputFile> create_temporary(const std::string& target,
+                                               std::string* name) override {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      const std::string candidate = dir + "." + file + "." + std::to_string(getpid()) + "-" +
+                                    std::to_string(attempt) + ".tmp";
+      interrupt::Hold hold;
+      int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return nullptr;
+      }
+      if (!interrupt::watch(candidate)) {
+        close(fd);
+        unlink(candidate.c_str());
+        return nullptr;
+      }
+      *name = candidate;
+      return std::make_unique<PosixOutputFile>(fd);
+    }
+    return nullptr;
+  }
+
+  bool commit_temporary(std::unique_ptr<OutputFile> out, const std::string& temporary,
+                        const std::string& target) override {
+    interrupt::Hold hold;
+    const bool ok = out->close() && rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    interrupt::forget();
+    return ok;
+  }
+
+  void report(const std::vector<MessagePiece>& line) override { messages_.report(line); }
+
  private:
   PosixConsole console_;
+  PosixMessages messages_;
 #ifdef WMDSPLIT_BLOCK_LOOP_ONLY
   BlockCopy copy_;
 #else

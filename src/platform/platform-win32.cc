@@ -101,6 +101,107 @@ class Win32Platform : public Platform {
 
   RangeCopy& range_copy() override { return copy_; }
 
+  std::vector<std::string> arguments(int, char**) override {
+    std::vector<std::string> all;
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (args == nullptr) return all;
+    for (int i = 1; i < count; ++i) all.push_back(names_.to_run(args[i]));
+    LocalFree(args);
+    return all;
+  }
+
+  bool is_directory(const std::string& path) override {
+    const DWORD a = GetFileAttributesW(paths_.system_form(names_.to_wide(path)).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  std::vector<std::string> directory_names(const std::string& dir) override {
+    std::vector<std::string> names;
+    std::wstring pattern = dir.empty() ? L"" : names_.to_wide(dir);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(paths_.system_form(pattern).c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") names.push_back(names_.to_run(name));
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return names;
+  }
+
+  std::unique_ptr<OutputFile> create_temporary(const std::string& target,
+                                               std::string* name) override {
+    const size_t cut = target.find_last_of("\\/:");
+    const std::string dir = cut == std::string::npos ? "" : target.substr(0, cut + 1);
+    const std::string file = cut == std::string::npos ? target : target.substr(cut + 1);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      const std::string candidate = dir + "." + file + "." +
+                                    std::to_string(GetCurrentProcessId()) + "-" +
+                                    std::to_string(attempt) + ".tmp";
+      const std::wstring wide = paths_.system_form(names_.to_wide(candidate));
+      interrupt::Hold hold;
+      HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, kShare | FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_EXISTS) continue;
+        return nullptr;
+      }
+      if (!interrupt::watch(wide)) {
+        CloseHandle(h);
+        DeleteFileW(wide.c_str());
+        return nullptr;
+      }
+      *name = candidate;
+      return std::make_unique<Win32OutputFile>(h);
+    }
+    return nullptr;
+  }
+
+  bool commit_temporary(std::unique_ptr<OutputFile> out, const std::string& temporary,
+                        const std::string& target) override {
+    const std::wstring from = paths_.system_form(names_.to_wide(temporary));
+    const std::wstring to = paths_.system_form(names_.to_wide(target));
+    interrupt::Hold hold;
+    const bool ok = out->close() &&
+                    MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!ok) DeleteFileW(from.c_str());
+    interrupt::forget();
+    return ok;
+  }
+
+  // Into a console window as UTF-16, so that it reads right whatever its
+  // code page; redirected, as UTF-8, the usual form of a log.
+  void report(const std::vector<MessagePiece>& line) override {
+    std::wstring wide;
+    for (const MessagePiece& piece : line) {
+      if (piece.is_name) {
+        wide += names_.to_wide(piece.bytes);
+      } else {
+        const int n = static_cast<int>(piece.bytes.size());
+        const int size = MultiByteToWideChar(932, 0, piece.bytes.data(), n, nullptr, 0);
+        std::wstring part(static_cast<size_t>(size), L'\0');
+        MultiByteToWideChar(932, 0, piece.bytes.data(), n, part.data(), size);
+        wide += part;
+      }
+    }
+    wide += L"\r\n";
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    DWORD done = 0;
+    if (GetConsoleMode(err, &mode)) {
+      WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+      return;
+    }
+    const int n = static_cast<int>(wide.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, utf8.data(), size, nullptr, nullptr);
+    WriteFile(err, utf8.data(), static_cast<DWORD>(utf8.size()), &done, nullptr);
+  }
+
  private:
   Win32Names names_;  // before console_, which reads typed lines through it
   LongPaths paths_;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/range_copy.h"
@@ -76,6 +77,44 @@ class Platform {
   virtual void select_drive(unsigned char letter) = 0;
   // How entries' data leaves the archive: the platform's fastest way.
   virtual RangeCopy& range_copy() = 0;
+
+  // What wmdpack needs besides; a platform without it (DOS) keeps these
+  // defaults, which refuse.
+  // Every argument after the program's name, as the run's bytes.
+  virtual std::vector<std::string> arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  }
+  virtual bool is_directory(const std::string&) { return false; }
+  // The names in directory dir ("" for the current one), "." and ".." left
+  // out; empty when it can't be read.
+  virtual std::vector<std::string> directory_names(const std::string&) { return {}; }
+  // Creates a new, empty file beside target (in target's directory), under a
+  // name no other file has, which goes in *name; from then on an interrupt
+  // removes it. Null when no such file can be made.
+  virtual std::unique_ptr<OutputFile> create_temporary(const std::string& target,
+                                                       std::string* name) {
+    static_cast<void>(target);
+    static_cast<void>(name);
+    return nullptr;
+  }
+  // Closes out and renames temporary onto target in one step, replacing a
+  // file of that name; on any failure the temporary file is removed and
+  // target stays as it was. Interrupts wait until it is done.
+  virtual bool commit_temporary(std::unique_ptr<OutputFile> out, const std::string& temporary,
+                                const std::string& target) {
+    static_cast<void>(out->close());
+    static_cast<void>(target);
+    remove_file(temporary);
+    return false;
+  }
+  // One line on standard error, made of console texts (Shift JIS, turned
+  // into the user's character set) and names (the run's bytes, as they
+  // are); the line's end is added.
+  struct MessagePiece {
+    std::string_view bytes;
+    bool is_name;
+  };
+  virtual void report(const std::vector<MessagePiece>& line) { static_cast<void>(line); }
 };
 
 // The platform the tool was built for.

@@ -56,11 +56,11 @@ std::string_view file_name_part(std::string_view path, PathRules rules) {
   return last ? path.substr(*last + 1) : path;
 }
 
-std::string base_name(std::string_view path, uint16_t filenum, PathRules rules) {
+std::string base_name(std::string_view path, uint16_t entry_count, PathRules rules) {
   std::string_view name = file_name_part(path, rules);
   const size_t n = name.size();
   std::string_view base;
-  if (filenum != 1 && n >= 10)
+  if (entry_count != 1 && n >= 10)
     base = name.substr(0, 5);
   else if (n >= 4)
     base = name.substr(0, n - 4);

@@ -24,12 +24,12 @@ void directory_step(Platform& sys, std::string_view path);
 // The bytes after the last separator, or the whole path.
 std::string_view file_name_part(std::string_view path, PathRules rules);
 
-// The base name out1: the file-name part without its last four bytes (taken
+// The base name: the file-name part without its last four bytes (taken
 // to be the extension), or its first five bytes when the archive has other
 // than one entry and the file-name part is 10 bytes or longer.
-std::string base_name(std::string_view path, uint16_t filenum, PathRules rules);
+std::string base_name(std::string_view path, uint16_t entry_count, PathRules rules);
 
-// What out1 holds at most.
+// The longest base name.
 inline constexpr size_t kBaseNameMax = 14;
 
 }  // namespace wmd

@@ -20,11 +20,11 @@ constexpr size_t kSingleNameWidth = 8;
 constexpr size_t kBaseNameWidth = 5;
 
 struct RunState {
-  uint8_t def = 0;  // 1 in argument mode
+  bool argument_mode = false;
   std::string filename;
-  std::unique_ptr<ArchiveFile> fp;
+  std::unique_ptr<ArchiveFile> archive;
   ArchiveContents contents;
-  std::string out1;
+  std::string base;  // what every output file's name begins with
 };
 
 void print_number(Console& con, const char* format, int n) {
@@ -34,7 +34,7 @@ void print_number(Console& con, const char* format, int n) {
 }
 
 std::string take_archive_path(RunState& st, const char* argument, Platform& sys) {
-  if (st.def == 1) return argument;
+  if (st.argument_mode) return argument;
   sys.console().write(text::kPathPrompt);
   // One byte more than the system opens, so that an over-long path is seen
   // as such.
@@ -47,9 +47,9 @@ std::unique_ptr<ArchiveFile> open_archive(Platform& sys, const std::string& file
 }
 
 std::string take_base_name(const RunState& st, const char* argument, Platform& sys) {
-  if (st.def == 1) return base_name(argument, st.contents.dir->filenum, sys.path_rules());
+  if (st.argument_mode) return base_name(argument, st.contents.dir->entry_count, sys.path_rules());
   Console& con = sys.console();
-  if (st.contents.dir->filenum == 1) {
+  if (st.contents.dir->entry_count == 1) {
     con.write(text::kSinglePrompt1);
     con.write(text::kSinglePrompt2);
     return read_word(con, kSingleNameWidth);
@@ -61,23 +61,23 @@ std::string take_base_name(const RunState& st, const char* argument, Platform& s
 // One entry: its file, header, data, and its number on the progress line.
 // False when the file can't be created or written; an incomplete file is
 // removed rather than left looking like a good one.
-bool extract_entry(RunState& st, Platform& sys, uint32_t longforx) {
-  const std::string fileout = entry_file_name(st.contents, st.out1, longforx);
-  std::unique_ptr<OutputFile> outfp = create_entry_file(sys, *st.fp, fileout);
-  if (!outfp) return false;
-  bool written = write_entry_file(sys.range_copy(), *st.fp, st.contents, longforx, *outfp);
-  if (!outfp->close() || !written) {
-    sys.remove_file(fileout);
+bool extract_entry(RunState& st, Platform& sys, uint32_t index) {
+  const std::string name = entry_file_name(st.contents, st.base, index);
+  std::unique_ptr<OutputFile> out = create_entry_file(sys, *st.archive, name);
+  if (!out) return false;
+  bool written = write_entry_file(sys.range_copy(), *st.archive, st.contents, index, *out);
+  if (!out->close() || !written) {
+    sys.remove_file(name);
     return false;
   }
-  print_number(sys.console(), text::kProgressCounter, static_cast<int>(longforx + 1));
+  print_number(sys.console(), text::kProgressCounter, static_cast<int>(index + 1));
   return true;
 }
 
 bool extraction_loop(RunState& st, Platform& sys) {
-  for (uint32_t longforx = 0; longforx < st.contents.dir->filenum; ++longforx) {
-    if (!entry_info(st.contents, longforx).gets_file) continue;
-    if (!extract_entry(st, sys, longforx)) return false;
+  for (uint32_t index = 0; index < st.contents.dir->entry_count; ++index) {
+    if (!entry_info(st.contents, index).gets_file) continue;
+    if (!extract_entry(st, sys, index)) return false;
   }
   return true;
 }
@@ -106,26 +106,26 @@ int run(const char* argument, Platform& sys) {
   }
 
   // 1. Mode, 2. screen, 3. banner.
-  st.def = argument != nullptr ? 1 : 0;
+  st.argument_mode = argument != nullptr;
   con.clear_screen();
   con.write(text::kBanner);
 
   // 4. Archive path, 5. the archive opened.
   st.filename = take_archive_path(st, argument, sys);
-  st.fp = open_archive(sys, st.filename);
-  if (!st.fp) return fail(con, failure(FailureCode::kNotFound));
+  st.archive = open_archive(sys, st.filename);
+  if (!st.archive) return fail(con, failure(FailureCode::kNotFound));
 
   // 6. Argument mode: the archive's directory and drive become current.
-  if (st.def == 1) directory_step(sys, st.filename);
+  if (st.argument_mode) directory_step(sys, st.filename);
 
-  // 7. Signature, 8. kind (its message printed once it is known), 9. directory.
-  read_contents(*st.fp, st.filename, st.contents);
-  if (st.contents.wlml != 0) con.write(st.contents.kind_message);
+  // 7. Kind, 8. layout, 9. directory; the kind's message once it is known.
+  read_contents(*st.archive, st.filename, st.contents);
+  if (st.contents.kind != nullptr) con.write(st.contents.kind->message);
   if (const Failure* failed = contents_failure(st.contents)) return fail(con, *failed);
 
   // 10. Count line, 11. base name, 12. progress header.
-  print_number(con, text::kCountLine, st.contents.dir->filenum);
-  st.out1 = take_base_name(st, argument, sys);
+  print_number(con, text::kCountLine, st.contents.dir->entry_count);
+  st.base = take_base_name(st, argument, sys);
   con.write(text::kProgressCaption);
   con.write(text::kProgressLine);
 

@@ -13,7 +13,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/archive_builder.h"
 #include "support/cannot_set_up.h"
 
 #ifndef WMDSPLIT_BIN
@@ -27,27 +29,13 @@ namespace fs = std::filesystem;
 constexpr uint32_t kPage = 4096;
 constexpr uint32_t kWaveHeader = 44;
 
-void put_u16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-void put_u32(std::string& s, uint32_t v) {
-  put_u16(s, v & 0xFFFF);
-  put_u16(s, v >> 16);
-}
-
-// A DAT archive of one entry of `length` bytes at `start`: the count, two
-// unused bytes, one record (type, start, length), then the data.
+// A DAT archive of one entry of `length` bytes at `start`, zeros up to it.
 std::string one_entry_dat(uint32_t start, uint32_t length) {
-  std::string s;
-  put_u16(s, 1);
-  put_u16(s, 0);
-  put_u32(s, 0);
-  put_u32(s, start);
-  put_u32(s, length);
-  s.resize(start, '\0');
-  for (uint32_t i = 0; i < length; ++i) s += static_cast<char>((i * 7 + i / 251) & 0xFF);
-  return s;
+  std::vector<uint8_t> b = archive_builder::directory(wmd::kDat, wmd::kDatLayout,
+                                                      {{0, start, length, 0}}, {{}, true});
+  b.resize(start, 0);
+  for (uint32_t i = 0; i < length; ++i) b.push_back(static_cast<uint8_t>((i * 7 + i / 251) & 0xFF));
+  return std::string(b.begin(), b.end());
 }
 
 bool have_strace() { return std::system("strace -V >/dev/null 2>&1") == 0; }

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/archive_builder.h"
+
 #ifndef WMDSPLIT_BIN
 #error "WMDSPLIT_BIN must name the built wmdsplit binary"
 #endif
@@ -410,83 +412,45 @@ std::string pattern(size_t n, uint8_t seed) {
 
 namespace {
 
-// Lays out entry data after a directory of `dir_end` bytes, resolving start
-// and length of every entry.
-Archive resolve(const std::vector<Entry>& entries, size_t dir_end) {
+// The shared builder's archive, with the harness's strings and the resolved
+// values of each entry.
+Archive build(const wmd::ArchiveKind& kind, const wmd::ArchiveLayout& layout,
+              const std::vector<Entry>& entries, std::optional<uint32_t> count) {
+  std::vector<archive_builder::Entry> laid;
+  for (const Entry& e : entries)
+    laid.push_back({std::vector<uint8_t>(e.data.begin(), e.data.end()), e.type, e.hz, e.start,
+                    e.length});
+  const archive_builder::Built built = archive_builder::archive(kind, layout, laid, {count});
   Archive a;
-  uint32_t pos = static_cast<uint32_t>(dir_end);
-  for (const auto& e : entries) {
-    uint32_t start = e.start.value_or(pos);
-    if (!e.start) pos += static_cast<uint32_t>(e.data.size());
-    a.start.push_back(start);
-    a.length.push_back(e.length.value_or(static_cast<uint32_t>(e.data.size())));
-    a.type.push_back(e.type);
-    a.hz.push_back(e.hz);
+  a.bytes.assign(built.bytes.begin(), built.bytes.end());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    a.start.push_back(built.records[i].start);
+    a.length.push_back(built.records[i].length);
+    a.type.push_back(entries[i].type);
+    a.hz.push_back(entries[i].hz);
   }
   return a;
-}
-
-void append_data(Bytes& b, const std::vector<Entry>& entries) {
-  for (const auto& e : entries) {
-    if (!e.start) b.raw(e.data);
-  }
 }
 
 }  // namespace
 
 Archive make_wlk(const std::vector<Entry>& entries, WlkVariant variant,
-                 std::optional<uint32_t> count_opt, uint8_t variant_byte) {
-  const uint32_t count =
-      count_opt.value_or(static_cast<uint32_t>(entries.size()));
-  size_t header = 2, record = 14;
-  if (variant != WlkVariant::plain) {
-    header = 12;
-    record = variant == WlkVariant::signed_extended ? 34 : 22;
-  }
-  Archive a = resolve(entries, header + record * entries.size());
-  Bytes b;
-  if (variant == WlkVariant::plain) {
-    b.u16(count);
-  } else {
-    // Offsets 3-7 and 11 are not read: fill them with junk.
-    b.raw("WLK").raw("\x11\x0A\x0D\xFF\x80").u16(count);
-    b.u8(variant == WlkVariant::signed_extended ? 3 : variant_byte);
-    b.u8(0xEE);
-  }
-  for (size_t i = 0; i < entries.size(); ++i) {
-    b.u16(a.type[i]).u32(a.start[i]).u32(a.length[i]).u32(a.hz[i]);
-    if (variant != WlkVariant::plain) b.fill(8, 0xA0 + (i & 0xF));
-    if (variant == WlkVariant::signed_extended) b.fill(12, 0x0D);
-  }
-  append_data(b, entries);
-  a.bytes = b.str();
+                 std::optional<uint32_t> count, uint8_t variant_byte) {
+  const wmd::ArchiveLayout& layout = variant == WlkVariant::plain             ? wmd::kPlainWlk
+                                     : variant == WlkVariant::signed_ordinary ? wmd::kSignedWlk
+                                                                              : wmd::kExtendedWlk;
+  Archive a = build(wmd::kWlk, layout, entries, count);
+  // The variant byte of ordinary entries is spare: any value but 3.
+  if (variant == WlkVariant::signed_ordinary) a.bytes[10] = static_cast<char>(variant_byte);
   return a;
 }
 
-Archive make_mlk(const std::vector<Entry>& entries,
-                 std::optional<uint32_t> count) {
-  Archive a = resolve(entries, 1 + 9 * entries.size());
-  Bytes b;
-  b.u8(count.value_or(entries.size()));
-  for (size_t i = 0; i < entries.size(); ++i) {
-    b.u8(0x90 + (i & 0x3F)).u32(a.start[i]).u32(a.length[i]);
-  }
-  append_data(b, entries);
-  a.bytes = b.str();
-  return a;
+Archive make_mlk(const std::vector<Entry>& entries, std::optional<uint32_t> count) {
+  return build(wmd::kMlk, wmd::kMlkLayout, entries, count);
 }
 
-Archive make_dat(const std::vector<Entry>& entries,
-                 std::optional<uint32_t> count) {
-  Archive a = resolve(entries, 4 + 12 * entries.size());
-  Bytes b;
-  b.u16(count.value_or(entries.size())).u8(0xFF).u8(0xFF);  // 2-3 not read
-  for (size_t i = 0; i < entries.size(); ++i) {
-    b.u32(a.type[i]).u32(a.start[i]).u32(a.length[i]);
-  }
-  append_data(b, entries);
-  a.bytes = b.str();
-  return a;
+Archive make_dat(const std::vector<Entry>& entries, std::optional<uint32_t> count) {
+  return build(wmd::kDat, wmd::kDatLayout, entries, count);
 }
 
 std::string entry_bytes(const std::string& archive, uint32_t start,

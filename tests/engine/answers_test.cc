@@ -24,11 +24,11 @@ constexpr char kWlkKindBytes[] =
     "[119,108,107,140,96,142,174,130,198,148,187,146,102,130,179,130,234,130,220,130,181,130,"
     "189,129,66,10]";
 
-std::string answer_for(std::vector<uint8_t> bytes, const char* name, const char* out1) {
+std::string answer_for(std::vector<uint8_t> bytes, const char* name, const char* base) {
   MemoryArchive fp(std::move(bytes));
   ArchiveContents c;
   read_contents(fp, name, c);
-  return open_answer(c, out1);
+  return open_answer(c, base);
 }
 
 TEST(EngineAnswers, EntriesGoWithNamesAndFormats) {
@@ -49,10 +49,9 @@ TEST(EngineAnswers, EntriesGoWithNamesAndFormats) {
 }
 
 TEST(EngineAnswers, MidiEntriesHaveNoWaveAndNoLayout) {
-  std::vector<uint8_t> mlk = {1, 0};
-  put_u32le(mlk, 10);
-  put_u32le(mlk, 3);
-  mlk.insert(mlk.end(), {0x4D, 0x54, 0x68});
+  // One entry of 3 bytes at 10.
+  const std::vector<uint8_t> mlk =
+      archive_builder::archive(kMlk, kMlkLayout, {archive_builder::entry({0x4D, 0x54, 0x68})}).bytes;
   const std::string got = answer_for(mlk, "M.mlk", "M");
   EXPECT_EQ(got.rfind("{\"ok\":true,\"kind\":\"mlk\",\"layout\":null,\"kindMessage\":[109,", 0), 0u)
       << got;

@@ -59,9 +59,8 @@ inline const std::vector<std::pair<std::string, std::string>>& compiled() {
       TEXT(kBanner),          TEXT(kPathPrompt),      TEXT(kNotFound),
       TEXT(kCountLine),       TEXT(kSinglePrompt1),   TEXT(kSinglePrompt2),
       TEXT(kBasePrompt),      TEXT(kProgressCaption), TEXT(kProgressLine),
-      TEXT(kProgressCounter), TEXT(kEndMessage),      TEXT(kKindWlkLower),
-      TEXT(kKindWlkUpper),    TEXT(kKindMlkLower),    TEXT(kKindMlkUpper),
-      TEXT(kKindDatLower),    TEXT(kKindDatUpper),    TEXT(kUnknownKind),
+      TEXT(kProgressCounter), TEXT(kEndMessage),      TEXT(kKindWlk),
+      TEXT(kKindMlk),         TEXT(kKindDat),         TEXT(kUnknownKind),
       TEXT(kCannotCreate),    TEXT(kUsageJapanese),
   };
 #undef TEXT

@@ -2,38 +2,19 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <vector>
+
+#include "support/archive_builder.h"
 
 namespace term {
 
-namespace {
-
-void u16(std::string& b, uint32_t v) {
-  b.push_back(static_cast<char>(v & 0xFF));
-  b.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void u32(std::string& b, uint32_t v) {
-  u16(b, v & 0xFFFF);
-  u16(b, v >> 16);
-}
-
-constexpr uint32_t kHeader = 2, kRecord = 14, kRate = 11025;
-
-}  // namespace
-
+// Entry i holds i + 1 bytes of 0x80 + i, 8-bit mono.
 std::string plain_wlk(unsigned entries) {
-  std::string b;
-  u16(b, entries);
-  uint32_t start = kHeader + kRecord * entries;
-  for (unsigned i = 0; i < entries; ++i) {
-    u16(b, 0x0000);
-    u32(b, start);
-    u32(b, i + 1);
-    u32(b, kRate);
-    start += i + 1;
-  }
-  for (unsigned i = 0; i < entries; ++i) b.append(i + 1, static_cast<char>(0x80 + i));
-  return b;
+  std::vector<archive_builder::Entry> laid;
+  for (unsigned i = 0; i < entries; ++i)
+    laid.push_back(archive_builder::entry(std::vector<uint8_t>(i + 1, static_cast<uint8_t>(0x80 + i)), 0x0000, 11025));
+  const std::vector<uint8_t> b = archive_builder::archive(wmd::kWlk, wmd::kPlainWlk, laid).bytes;
+  return std::string(b.begin(), b.end());
 }
 
 uint64_t wave_size(unsigned index) { return 44 + index + 1; }

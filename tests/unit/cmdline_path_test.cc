@@ -10,7 +10,7 @@ constexpr PathRules kSlashOnly{false, false};
 
 struct PathCase {
   const char* path;
-  uint16_t filenum;
+  uint16_t entry_count;
   const char* directory;  // null: unchanged
   char drive;             // 0: unchanged
   const char* base;
@@ -47,7 +47,7 @@ TEST(ArgumentPath, DrivesAndBackslashes) {
     // A drive is selected only after a directory change.
     auto drive = drive_of(c.path, kDrivesAndBackslash);
     EXPECT_EQ(drive.value_or(0), static_cast<unsigned char>(c.drive)) << c.path;
-    EXPECT_EQ(base_name(c.path, c.filenum, kDrivesAndBackslash), c.base) << c.path;
+    EXPECT_EQ(base_name(c.path, c.entry_count, kDrivesAndBackslash), c.base) << c.path;
   }
 }
 
@@ -71,14 +71,14 @@ TEST(ArgumentPath, SlashesOnly) {
       EXPECT_FALSE(dir.has_value()) << c.path;
     }
     EXPECT_FALSE(drive_of(c.path, kSlashOnly).has_value()) << c.path;
-    EXPECT_EQ(base_name(c.path, c.filenum, kSlashOnly), c.base) << c.path;
+    EXPECT_EQ(base_name(c.path, c.entry_count, kSlashOnly), c.base) << c.path;
   }
 }
 
 TEST(BaseName, LengthRules) {
   struct Case {
     const char* name;
-    uint16_t filenum;
+    uint16_t entry_count;
     const char* base;
   } cases[] = {
       {"SOUND.DAT", 30, "SOUND"},    // 9 bytes: the extension goes
@@ -95,7 +95,7 @@ TEST(BaseName, LengthRules) {
       {"ABCDEFGHIJKLMNOPQ.WLK", 1, "ABCDEFGHIJKLMN"},  // cut to 14
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(base_name(c.name, c.filenum, kSlashOnly), c.base) << c.name << " " << c.filenum;
+    EXPECT_EQ(base_name(c.name, c.entry_count, kSlashOnly), c.base) << c.name << " " << c.entry_count;
   }
 }
 

@@ -17,15 +17,12 @@ std::vector<uint8_t> counting(size_t n) {
 }
 
 // Runs the copy of one DAT or MLK entry and returns what reached the file.
-std::vector<uint8_t> copy(const std::vector<uint8_t>& archive, uint8_t wlml, uint32_t start,
-                          uint32_t length) {
+std::vector<uint8_t> copy(const std::vector<uint8_t>& archive, const ArchiveKind& kind,
+                          uint32_t start, uint32_t length) {
   BlockCopy blocks;
   MemoryArchive fp(archive);
   MemoryOutput out;
-  auto dir = std::make_unique<Directory>();
-  dir->dat[0] = {0, length, start};
-  dir->mlk[0] = {start, length};
-  EXPECT_TRUE(copy_entry_data(blocks, fp, out, wlml, *dir, 0));
+  EXPECT_TRUE(copy_entry_data(blocks, fp, out, kind, {0, start, length, 0}));
   return out.bytes;
 }
 
@@ -61,9 +58,7 @@ TEST(DataCopy, AFailedWriteStopsTheCopyAndIsReported) {
   BlockCopy blocks;
   MemoryArchive fp(counting(300000));
   MemoryOutput out(1000);
-  auto dir = std::make_unique<Directory>();
-  dir->mlk[0] = {0, 300000};
-  EXPECT_FALSE(copy_entry_data(blocks, fp, out, kMlk, *dir, 0));
+  EXPECT_FALSE(copy_entry_data(blocks, fp, out, kMlk, {0, 0, 300000, 0}));
   EXPECT_LT(out.bytes.size(), 300000u);
 }
 

@@ -13,21 +13,23 @@ struct Read {
   std::unique_ptr<Directory> dir = std::make_unique<Directory>();
 };
 
-Read read(const std::vector<uint8_t>& bytes, uint8_t wlml, Signature sig = {}) {
+// The kind's last layout unless another is given: plain WLK, MLK, DAT.
+Read read(const std::vector<uint8_t>& bytes, const ArchiveKind& kind,
+          const ArchiveLayout* layout = nullptr) {
   MemoryArchive archive(bytes);
   ArchiveReader reader(archive);
   Read r;
-  r.ok = read_directory(reader, wlml, sig, *r.dir);
+  r.ok = read_directory(reader, kind, layout ? *layout : *kind.layouts.back(), *r.dir);
   return r;
 }
 
 // A plain WLK record, or the start of a signed one.
 void put_wlk_record(std::vector<uint8_t>& b, uint16_t type, uint32_t start, uint32_t length,
-                    uint32_t hz) {
+                    uint32_t rate) {
   put_u16le(b, type);
   put_u32le(b, start);
   put_u32le(b, length);
-  put_u32le(b, hz);
+  put_u32le(b, rate);
 }
 
 // "WLK", five bytes of anything, the count, the variant byte and one more.
@@ -44,17 +46,17 @@ TEST(PlainWlk, CountZeroWithSixteenAtOffsetFourMeansOneEntry) {
                                       0x08, 0x00, 0x00, 0x00, 0x11, 0x2B, 0x00, 0x00};
   Read r = read(bytes, kWlk);
   ASSERT_TRUE(r.ok);
-  ASSERT_EQ(r.dir->filenum, 1);
-  EXPECT_EQ(r.dir->wlk[0].type, 0);
-  EXPECT_EQ(r.dir->wlk[0].start, 16u);
-  EXPECT_EQ(r.dir->wlk[0].length, 8u);
-  EXPECT_EQ(r.dir->wlk[0].Hz, 11025u);
+  ASSERT_EQ(r.dir->entry_count, 1);
+  EXPECT_EQ(r.dir->entries[0].type, 0);
+  EXPECT_EQ(r.dir->entries[0].start, 16u);
+  EXPECT_EQ(r.dir->entries[0].length, 8u);
+  EXPECT_EQ(r.dir->entries[0].sample_rate, 11025u);
 }
 
 TEST(PlainWlk, CountRules) {
   struct Case {
     std::vector<uint8_t> bytes;
-    uint16_t filenum;
+    uint16_t entry_count;
   } cases[] = {
       {{0x00, 0x00, 0x00, 0x00, 0x11}, 0},  // any other byte at offset 4
       {{0x00, 0x00}, 0},                    // offset 4 lies beyond the end: no fault
@@ -63,7 +65,7 @@ TEST(PlainWlk, CountRules) {
   for (const Case& c : cases) {
     Read r = read(c.bytes, kWlk);
     EXPECT_TRUE(r.ok) << c.bytes.size();
-    EXPECT_EQ(r.dir->filenum, c.filenum) << c.bytes.size();
+    EXPECT_EQ(r.dir->entry_count, c.entry_count) << c.bytes.size();
   }
   // A count of 3 stays 3 whatever offset 4 holds.
   std::vector<uint8_t> three;
@@ -73,11 +75,11 @@ TEST(PlainWlk, CountRules) {
   put_wlk_record(three, 0x0001, 0x30, 7, 44100);
   Read r = read(three, kWlk);
   ASSERT_TRUE(r.ok);
-  ASSERT_EQ(r.dir->filenum, 3);
-  EXPECT_EQ(r.dir->wlk[2].type, 1);
-  EXPECT_EQ(r.dir->wlk[2].start, 0x30u);
-  EXPECT_EQ(r.dir->wlk[2].length, 7u);
-  EXPECT_EQ(r.dir->wlk[2].Hz, 44100u);
+  ASSERT_EQ(r.dir->entry_count, 3);
+  EXPECT_EQ(r.dir->entries[2].type, 1);
+  EXPECT_EQ(r.dir->entries[2].start, 0x30u);
+  EXPECT_EQ(r.dir->entries[2].length, 7u);
+  EXPECT_EQ(r.dir->entries[2].sample_rate, 44100u);
 }
 
 TEST(SignedWlk, RecordsOfTwentyTwoOrThirtyFourBytes) {
@@ -89,14 +91,14 @@ TEST(SignedWlk, RecordsOfTwentyTwoOrThirtyFourBytes) {
     }
     // The last record's tail is never needed.
     b.resize(b.size() - (extended ? 20 : 8));
-    Read r = read(b, kWlk, {1, static_cast<uint8_t>(extended ? 1 : 0)});
+    Read r = read(b, kWlk, extended ? &kExtendedWlk : &kSignedWlk);
     ASSERT_TRUE(r.ok) << extended;
-    ASSERT_EQ(r.dir->filenum, 3) << extended;
+    ASSERT_EQ(r.dir->entry_count, 3) << extended;
     for (uint32_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(r.dir->wlk[i].type, 0xA000 + i) << extended << i;
-      EXPECT_EQ(r.dir->wlk[i].start, 100 * i) << extended << i;
-      EXPECT_EQ(r.dir->wlk[i].length, 10 + i) << extended << i;
-      EXPECT_EQ(r.dir->wlk[i].Hz, 8000 + i) << extended << i;
+      EXPECT_EQ(r.dir->entries[i].type, 0xA000 + i) << extended << i;
+      EXPECT_EQ(r.dir->entries[i].start, 100 * i) << extended << i;
+      EXPECT_EQ(r.dir->entries[i].length, 10 + i) << extended << i;
+      EXPECT_EQ(r.dir->entries[i].sample_rate, 8000 + i) << extended << i;
     }
   }
 }
@@ -110,14 +112,14 @@ TEST(Mlk, CountByteAndNineByteRecords) {
   }
   Read r = read(b, kMlk);
   ASSERT_TRUE(r.ok);
-  ASSERT_EQ(r.dir->filenum, 255);
-  EXPECT_EQ(r.dir->mlk[0].start, 1000u);
-  EXPECT_EQ(r.dir->mlk[254].start, 1254u);
-  EXPECT_EQ(r.dir->mlk[254].length, 508u);
+  ASSERT_EQ(r.dir->entry_count, 255);
+  EXPECT_EQ(r.dir->entries[0].start, 1000u);
+  EXPECT_EQ(r.dir->entries[254].start, 1254u);
+  EXPECT_EQ(r.dir->entries[254].length, 508u);
 
   Read none = read({0}, kMlk);
   EXPECT_TRUE(none.ok);
-  EXPECT_EQ(none.dir->filenum, 0);
+  EXPECT_EQ(none.dir->entry_count, 0);
 }
 
 TEST(Dat, FieldsStoredAsTypeStartLength) {
@@ -127,39 +129,39 @@ TEST(Dat, FieldsStoredAsTypeStartLength) {
   b.insert(b.end(), rec, rec + 12);
   Read r = read(b, kDat);
   ASSERT_TRUE(r.ok);
-  ASSERT_EQ(r.dir->filenum, 2);
-  EXPECT_EQ(r.dir->dat[1].type, 7u);
-  EXPECT_EQ(r.dir->dat[1].start, 64u);
-  EXPECT_EQ(r.dir->dat[1].length, 256u);
+  ASSERT_EQ(r.dir->entry_count, 2);
+  EXPECT_EQ(r.dir->entries[1].type, 7u);
+  EXPECT_EQ(r.dir->entries[1].start, 64u);
+  EXPECT_EQ(r.dir->entries[1].length, 256u);
 }
 
 TEST(Directories, CountsUpToTheTableFitAndOneMoreIsRefused) {
-  for (uint8_t wlml : {kWlk, kDat}) {
+  for (const ArchiveKind* kind : {&kWlk, &kDat}) {
     for (uint16_t count : {uint16_t{999}, uint16_t{1000}, uint16_t{65535}}) {
       std::vector<uint8_t> b;
       put_u16le(b, count);
       b.resize(4 + 14 * size_t{count}, 0);  // enough records of either kind
-      Read r = read(b, wlml);
-      EXPECT_EQ(r.ok, count <= 999) << int(wlml) << " " << count;
+      Read r = read(b, *kind);
+      EXPECT_EQ(r.ok, count <= 999) << kind->name << " " << count;
     }
   }
   std::vector<uint8_t> b = signed_head(1000, 0);
   b.resize(12 + 22 * 1000);
-  EXPECT_FALSE(read(b, kWlk, {1, 0}).ok);
+  EXPECT_FALSE(read(b, kWlk, &kSignedWlk).ok);
 }
 
 TEST(Directories, AnArchiveEndingInsideItsCountOrARecordIsRefused) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
-    uint8_t wlml;
-    Signature sig;
+    const ArchiveKind& kind;
+    const ArchiveLayout* layout;
   };
   std::vector<uint8_t> wlk_two;
   put_u16le(wlk_two, 2);
   put_wlk_record(wlk_two, 0, 30, 1, 11025);
   put_wlk_record(wlk_two, 0, 31, 1, 11025);
-  wlk_two.pop_back();  // the second Hz is cut short
+  wlk_two.pop_back();  // the second rate is cut short
   std::vector<uint8_t> dat_one = {1, 0, 0, 0, 7, 0, 0, 0, 16, 0, 0, 0, 1, 0, 0};
   std::vector<uint8_t> mlk_one = {1, 0, 10, 0, 0, 0, 4, 0, 0};
   std::vector<uint8_t> signed_cut = signed_head(1, 0);
@@ -167,19 +169,19 @@ TEST(Directories, AnArchiveEndingInsideItsCountOrARecordIsRefused) {
   signed_cut.pop_back();
   signed_cut.pop_back();  // inside the count at 8-9
   const Case cases[] = {
-      {"empty WLK", {}, kWlk, {}},
-      {"empty MLK", {}, kMlk, {}},
-      {"empty DAT", {}, kDat, {}},
-      {"one-byte WLK", {1}, kWlk, {}},
-      {"one-byte DAT", {1}, kDat, {}},
-      {"plain WLK record cut", wlk_two, kWlk, {}},
-      {"plain WLK of one by the 0x10 rule, cut", {0, 0, 0, 0, 0x10, 0}, kWlk, {}},
-      {"signed WLK count cut", signed_cut, kWlk, {1, 0}},
-      {"signed WLK without records", signed_head(1, 3), kWlk, {1, 1}},
-      {"DAT record cut", dat_one, kDat, {}},
-      {"MLK record cut", mlk_one, kMlk, {}},
+      {"empty WLK", {}, kWlk, nullptr},
+      {"empty MLK", {}, kMlk, nullptr},
+      {"empty DAT", {}, kDat, nullptr},
+      {"one-byte WLK", {1}, kWlk, nullptr},
+      {"one-byte DAT", {1}, kDat, nullptr},
+      {"plain WLK record cut", wlk_two, kWlk, nullptr},
+      {"plain WLK of one by the 0x10 rule, cut", {0, 0, 0, 0, 0x10, 0}, kWlk, nullptr},
+      {"signed WLK count cut", signed_cut, kWlk, &kSignedWlk},
+      {"signed WLK without records", signed_head(1, 3), kWlk, &kExtendedWlk},
+      {"DAT record cut", dat_one, kDat, nullptr},
+      {"MLK record cut", mlk_one, kMlk, nullptr},
   };
-  for (const Case& c : cases) EXPECT_FALSE(read(c.bytes, c.wlml, c.sig).ok) << c.what;
+  for (const Case& c : cases) EXPECT_FALSE(read(c.bytes, c.kind, c.layout).ok) << c.what;
 }
 
 }  // namespace

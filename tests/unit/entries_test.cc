@@ -15,38 +15,32 @@ using testing::MemoryArchive;
 using testing::MemoryOutput;
 using testing::signed_wlk;
 
+// A count of `count` over one record: 4 bytes at 16.
 std::vector<uint8_t> dat_of(uint16_t count) {
-  std::vector<uint8_t> b;
-  put_u16le(b, count);
-  put_u16le(b, 0);
-  put_u32le(b, 0);
-  put_u32le(b, 16);
-  put_u32le(b, 4);
-  for (uint8_t v : {0x10, 0x20, 0x30, 0x40}) b.push_back(v);
-  return b;
+  return archive_builder::archive(kDat, kDatLayout, {archive_builder::entry({0x10, 0x20, 0x30, 0x40})}, {count}).bytes;
 }
 
 TEST(Entries, FailureFollowsTheKindLetterThenTheDirectory) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
-    uint8_t wlml;
+    const ArchiveKind* kind;
     const char* kind_message;
     const char* failure;
   } cases[] = {
-      {"SOUND.XYZ", dat_of(1), 0, text::kUnknownKind, text::kUnknownKind},
-      {"ab", dat_of(1), 0, text::kUnknownKind, text::kUnknownKind},
-      {"EMPTY.WLK", {}, kWlk, text::kKindWlkUpper, text::kUnknownKind},
-      {"BIG.DAT", dat_of(1000), kDat, text::kKindDatUpper, text::kUnknownKind},
-      {"ONE.dat", dat_of(1), kDat, text::kKindDatLower, nullptr},
-      {"SE.WLK", signed_wlk(), kWlk, text::kKindWlkUpper, nullptr},
+      {"SOUND.XYZ", dat_of(1), nullptr, nullptr, text::kUnknownKind},
+      {"ab", dat_of(1), nullptr, nullptr, text::kUnknownKind},
+      {"EMPTY.WLK", {}, &kWlk, text::kKindWlk, text::kUnknownKind},
+      {"BIG.DAT", dat_of(1000), &kDat, text::kKindDat, text::kUnknownKind},
+      {"ONE.dat", dat_of(1), &kDat, text::kKindDat, nullptr},
+      {"SE.WLK", signed_wlk(), &kWlk, text::kKindWlk, nullptr},
   };
   for (const Case& c : cases) {
     MemoryArchive fp(c.bytes);
     ArchiveContents contents;
     read_contents(fp, c.name, contents);
-    EXPECT_EQ(contents.wlml, c.wlml) << c.name;
-    EXPECT_EQ(contents.kind_message, c.kind_message) << c.name;
+    EXPECT_EQ(contents.kind, c.kind) << c.name;
+    EXPECT_EQ(contents.kind ? contents.kind->message : nullptr, c.kind_message) << c.name;
     const Failure* failed = contents_failure(contents);
     EXPECT_EQ(failed ? failed->message : nullptr, c.failure) << c.name;
     if (failed) EXPECT_EQ(failed->code, FailureCode::kUnknownKind) << c.name;
@@ -57,8 +51,8 @@ TEST(Entries, InfoGivesPlaceFormatAndWhetherAFileIsWritten) {
   MemoryArchive fp(signed_wlk());
   ArchiveContents c;
   read_contents(fp, "SE.WLK", c);
-  ASSERT_EQ(c.dir->filenum, 3);
-  EXPECT_EQ(c.sig.flag1, 1);
+  ASSERT_EQ(c.dir->entry_count, 3);
+  EXPECT_EQ(c.layout, &kSignedWlk);
   struct Want {
     uint32_t start, length;
     bool gets_file;
@@ -73,7 +67,7 @@ TEST(Entries, InfoGivesPlaceFormatAndWhetherAFileIsWritten) {
     EXPECT_TRUE(e.wave);
     EXPECT_EQ(e.format.channels, want[i].channels) << i;
     EXPECT_EQ(e.format.bits, want[i].bits) << i;
-    EXPECT_EQ(e.format.rate, want[i].rate) << i;
+    EXPECT_EQ(e.format.sample_rate, want[i].rate) << i;
   }
   EXPECT_EQ(entry_file_name(c, "SE", 2), "SE002.wav");
 }
@@ -90,7 +84,7 @@ TEST(Entries, TheWaveHeaderToldIsTheHeaderWritten) {
     MemoryArchive fp(c.bytes);
     ArchiveContents contents;
     read_contents(fp, c.name, contents);
-    for (uint32_t i = 0; i < contents.dir->filenum; ++i) {
+    for (uint32_t i = 0; i < contents.dir->entry_count; ++i) {
       const EntryInfo e = entry_info(contents, i);
       ASSERT_TRUE(e.wave) << c.name << " " << i;
       MemoryOutput out;
@@ -113,12 +107,8 @@ TEST(Entries, WaveFilesGetTheHeaderAndMidiFilesTheBytesAlone) {
   EXPECT_EQ(std::vector<uint8_t>(wave.bytes.begin() + 40, wave.bytes.end()),
             (std::vector<uint8_t>{4, 0, 0, 0, 0x10, 0x20, 0x30, 0x40}));
 
-  // MLK: count 1, one unread byte, start 10, length 3.
-  std::vector<uint8_t> mlk = {1, 0};
-  put_u32le(mlk, 10);
-  put_u32le(mlk, 3);
-  for (uint8_t v : {0x4D, 0x54, 0x68}) mlk.push_back(v);
-  MemoryArchive mlk_fp(mlk);
+  // MLK: one entry of 3 bytes at 10.
+  MemoryArchive mlk_fp(archive_builder::archive(kMlk, kMlkLayout, {archive_builder::entry({0x4D, 0x54, 0x68})}).bytes);
   ArchiveContents m;
   read_contents(mlk_fp, "A.MLK", m);
   EXPECT_FALSE(entry_info(m, 0).wave);

@@ -11,43 +11,43 @@ using testing::MemoryArchive;
 
 struct KindCase {
   const char* filename;
-  uint8_t wlml;
+  const ArchiveKind* kind;  // null: none of the six letters
   const char* message;
 };
 
 TEST(KindDecision, TheThirdByteFromTheEndDecides) {
   const KindCase cases[] = {
-      {"BGM.WLK", kWlk, text::kKindWlkUpper},
-      {"bgm.wlk", kWlk, text::kKindWlkLower},
-      {"bgm.Wlk", kWlk, text::kKindWlkUpper},
-      {"bgm.wLK", kWlk, text::kKindWlkLower},
-      {"SE.MLK", kMlk, text::kKindMlkUpper},
-      {"se.mlk", kMlk, text::kKindMlkLower},
-      {"VOICE.DAT", kDat, text::kKindDatUpper},
-      {"voice.dat", kDat, text::kKindDatLower},
+      {"BGM.WLK", &kWlk, text::kKindWlk},
+      {"bgm.wlk", &kWlk, text::kKindWlk},
+      {"bgm.Wlk", &kWlk, text::kKindWlk},
+      {"bgm.wLK", &kWlk, text::kKindWlk},
+      {"SE.MLK", &kMlk, text::kKindMlk},
+      {"se.mlk", &kMlk, text::kKindMlk},
+      {"VOICE.DAT", &kDat, text::kKindDat},
+      {"voice.dat", &kDat, text::kKindDat},
       // Only that byte is looked at.
-      {"VOICE.WAV", kWlk, text::kKindWlkUpper},
-      {"SONG.MID", kMlk, text::kKindMlkUpper},
-      {"README.DOC", kDat, text::kKindDatUpper},
-      {"SEWLK", kWlk, text::kKindWlkUpper},
-      {"D:\\V1.0\\ST.MLK", kMlk, text::kKindMlkUpper},
-      {"WAV", kWlk, text::kKindWlkUpper},
-      {"NOTES.TXT", 0, text::kUnknownKind},
-      {"AB", 0, text::kUnknownKind},
-      {"A", 0, text::kUnknownKind},
-      {"", 0, text::kUnknownKind},
-      {"X.\x83W", 0, text::kUnknownKind},
+      {"VOICE.WAV", &kWlk, text::kKindWlk},
+      {"SONG.MID", &kMlk, text::kKindMlk},
+      {"README.DOC", &kDat, text::kKindDat},
+      {"SEWLK", &kWlk, text::kKindWlk},
+      {"D:\\V1.0\\ST.MLK", &kMlk, text::kKindMlk},
+      {"WAV", &kWlk, text::kKindWlk},
+      {"NOTES.TXT", nullptr, text::kUnknownKind},
+      {"AB", nullptr, text::kUnknownKind},
+      {"A", nullptr, text::kUnknownKind},
+      {"", nullptr, text::kUnknownKind},
+      {"X.\x83W", nullptr, text::kUnknownKind},
   };
   for (const KindCase& c : cases) {
-    KindDecision d = decide_kind(c.filename);
-    EXPECT_EQ(d.wlml, c.wlml) << c.filename;
-    EXPECT_STREQ(d.message, c.message) << c.filename;
+    const ArchiveKind* kind = kind_of_name(c.filename);
+    EXPECT_EQ(kind, c.kind) << c.filename;
+    EXPECT_STREQ(kind != nullptr ? kind->message : text::kUnknownKind, c.message) << c.filename;
   }
 }
 
-struct SignatureCase {
+struct LayoutCase {
   std::vector<uint8_t> head;
-  uint8_t flag1, flag2;
+  const ArchiveLayout* layout;
 };
 
 // The literal's bytes, embedded NULs included.
@@ -56,26 +56,25 @@ std::vector<uint8_t> bytes(const char (&s)[N]) {
   return std::vector<uint8_t>(s, s + N - 1);
 }
 
-TEST(SignatureTest, ExactWlkThenVariantByteThree) {
-  const SignatureCase cases[] = {
-      {bytes("WLK\0\0\0\0\0\0\0\x03"), 1, 1},
-      {bytes("WLK\0\0\0\0\0\0\0\x02"), 1, 0},
-      {bytes("WLK\0\0\0\0\0\0\0\x04"), 1, 0},
-      {bytes("WLK\0\0\0\0\0\0\0\xFF"), 1, 0},
-      {bytes("WLK\0\0\0\0\0\0\0"), 1, 0},  // ends before the variant byte
-      {bytes("WLK"), 1, 0},
-      {bytes("wlk\0\0\0\0\0\0\0\x03"), 0, 0},
-      {bytes("WLX\0\0\0\0\0\0\0\x03"), 0, 0},
-      {bytes("XLK\0\0\0\0\0\0\0\x03"), 0, 0},
-      {bytes("WL"), 0, 0},
-      {{}, 0, 0},
+TEST(WlkLayout, ExactWlkThenVariantByteThree) {
+  const LayoutCase cases[] = {
+      {bytes("WLK\0\0\0\0\0\0\0\x03"), &kExtendedWlk},
+      {bytes("WLK\0\0\0\0\0\0\0\x02"), &kSignedWlk},
+      {bytes("WLK\0\0\0\0\0\0\0\x04"), &kSignedWlk},
+      {bytes("WLK\0\0\0\0\0\0\0\xFF"), &kSignedWlk},
+      {bytes("WLK\0\0\0\0\0\0\0"), &kSignedWlk},  // ends before the variant byte
+      {bytes("WLK"), &kSignedWlk},
+      {bytes("wlk\0\0\0\0\0\0\0\x03"), &kPlainWlk},
+      {bytes("WLX\0\0\0\0\0\0\0\x03"), &kPlainWlk},
+      {bytes("XLK\0\0\0\0\0\0\0\x03"), &kPlainWlk},
+      {bytes("WL"), &kPlainWlk},
+      {{}, &kPlainWlk},
   };
-  for (const SignatureCase& c : cases) {
+  for (const LayoutCase& c : cases) {
     MemoryArchive archive(c.head);
     ArchiveReader reader(archive);
-    Signature s = test_signature(reader);
-    EXPECT_EQ(s.flag1, c.flag1) << "archive of " << c.head.size() << " bytes";
-    EXPECT_EQ(s.flag2, c.flag2) << "archive of " << c.head.size() << " bytes";
+    EXPECT_STREQ(layout_of(kWlk, reader).name, c.layout->name)
+        << "archive of " << c.head.size() << " bytes";
   }
 }
 

@@ -8,8 +8,8 @@ namespace {
 TEST(OutputName, NumberedUnlessTheArchiveHasOneEntry) {
   struct Case {
     const char* base;
-    uint16_t filenum;
-    uint8_t wlml;
+    uint16_t entry_count;
+    const ArchiveKind& kind;
     uint32_t index;
     const char* name;
   } cases[] = {
@@ -21,20 +21,17 @@ TEST(OutputName, NumberedUnlessTheArchiveHasOneEntry) {
       {"", 3, kWlk, 1, "001.wav"},              {"", 1, kDat, 0, ".wav"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(output_name(c.base, c.index, c.filenum, c.wlml), c.name);
+    EXPECT_EQ(output_name(c.base, c.index, c.entry_count, c.kind), c.name);
   }
 }
 
 TEST(SkipTest, OnlyWlkEntriesOfLengthZero) {
-  auto dir = std::make_unique<Directory>();
-  dir->wlk[0].length = 0;
-  dir->wlk[1].length = 1;
-  dir->mlk[0].length = 0;
-  dir->dat[0].length = 0;
-  EXPECT_TRUE(skip_entry(kWlk, *dir, 0));
-  EXPECT_FALSE(skip_entry(kWlk, *dir, 1));
-  EXPECT_FALSE(skip_entry(kMlk, *dir, 0));
-  EXPECT_FALSE(skip_entry(kDat, *dir, 0));
+  const DirectoryEntry empty{0, 0, 0, 0};
+  const DirectoryEntry one_byte{0, 0, 1, 0};
+  EXPECT_TRUE(skip_entry(kWlk, empty));
+  EXPECT_FALSE(skip_entry(kWlk, one_byte));
+  EXPECT_FALSE(skip_entry(kMlk, empty));
+  EXPECT_FALSE(skip_entry(kDat, empty));
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ struct Fields {
   uint16_t block_align, bits;
 };
 
-std::vector<uint8_t> header(uint8_t wlml, const Directory& dir) {
+std::vector<uint8_t> header(const ArchiveKind& kind, const DirectoryEntry& entry) {
   MemoryOutput out;
-  write_wave_header(out, wlml, dir, 0);
+  write_wave_header(out, kind, entry);
   return out.bytes;
 }
 
@@ -50,7 +50,7 @@ void expect_header(const std::vector<uint8_t>& h, uint32_t length, const Fields&
 TEST(WaveHeader, EverySampleFormatCode) {
   struct Case {
     uint16_t type;
-    uint32_t hz;
+    uint32_t rate;
     Fields f;
   } cases[] = {
       {0x4000, 22050, {2, 22050, 44100, 2, 8}},
@@ -73,26 +73,21 @@ TEST(WaveHeader, EverySampleFormatCode) {
       {0x4000, 3000000000u, {2, 3000000000u, 1705032704u, 2, 8}},
   };
   for (const auto& c : cases) {
-    auto dir = std::make_unique<Directory>();
-    dir->wlk[0] = {c.type, 0, 1000, c.hz};
-    expect_header(header(kWlk, *dir), 1000, c.f, "type " + std::to_string(c.type));
+    expect_header(header(kWlk, {c.type, 0, 1000, c.rate}), 1000, c.f,
+                  "type " + std::to_string(c.type));
   }
 }
 
 TEST(WaveHeader, DatIsAlways16BitMonoAt11025) {
   for (uint32_t type : {0u, 7u, 0x4000u, 0xFFFFFFFFu}) {
-    auto dir = std::make_unique<Directory>();
-    dir->dat[0] = {type, 77, 5};
-    expect_header(header(kDat, *dir), 77, {1, 11025, 22050, 2, 16}, "dat " + std::to_string(type));
+    expect_header(header(kDat, {type, 5, 77, 0}), 77, {1, 11025, 22050, 2, 16},
+                  "dat " + std::to_string(type));
   }
 }
 
 TEST(WaveHeader, RiffSizeWrapsForHugeLengths) {
-  auto dir = std::make_unique<Directory>();
-  dir->dat[0] = {0, 4294967260u, 0};
-  EXPECT_EQ(u32_at(header(kDat, *dir), 4), 0u);
-  dir->dat[0] = {0, 4294967295u, 0};
-  EXPECT_EQ(u32_at(header(kDat, *dir), 4), 35u);
+  EXPECT_EQ(u32_at(header(kDat, {0, 0, 4294967260u, 0}), 4), 0u);
+  EXPECT_EQ(u32_at(header(kDat, {0, 0, 4294967295u, 0}), 4), 35u);
 }
 
 }  // namespace

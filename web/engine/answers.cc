@@ -6,17 +6,6 @@ namespace wmd {
 
 namespace {
 
-const char* kind_name(uint8_t wlml) {
-  if (wlml == kWlk) return "wlk";
-  if (wlml == kMlk) return "mlk";
-  return "dat";
-}
-
-const char* layout_name(Signature s) {
-  if (s.flag1 == 0) return "plain";
-  return s.flag2 == 0 ? "signed" : "extended";
-}
-
 void write_wave(JsonWriter& j, const EntryInfo& e) {
   if (!e.wave) {
     j.null();
@@ -30,7 +19,7 @@ void write_wave(JsonWriter& j, const EntryInfo& e) {
   j.key("bitsPerSample");
   j.number(e.format.bits);
   j.key("sampleRate");
-  j.number(e.format.rate);
+  j.number(e.format.sample_rate);
   j.key("blockAlign");
   j.number(e.format.block_align);
   j.key("byteRate");
@@ -41,7 +30,7 @@ void write_wave(JsonWriter& j, const EntryInfo& e) {
 }
 
 // An entry that gets no file has no name: its number stays unused.
-void write_entry(JsonWriter& j, const ArchiveContents& c, std::string_view out1,
+void write_entry(JsonWriter& j, const ArchiveContents& c, std::string_view base,
                  uint32_t index) {
   const EntryInfo info = entry_info(c, index);
   j.begin_object();
@@ -53,7 +42,7 @@ void write_entry(JsonWriter& j, const ArchiveContents& c, std::string_view out1,
   j.boolean(info.gets_file);
   j.key("name");
   if (info.gets_file)
-    j.string(entry_file_name(c, out1, index));
+    j.string(entry_file_name(c, base, index));
   else
     j.null();
   j.key("wave");
@@ -61,23 +50,24 @@ void write_entry(JsonWriter& j, const ArchiveContents& c, std::string_view out1,
   j.end_object();
 }
 
-void write_contents(JsonWriter& j, const ArchiveContents& c, std::string_view out1) {
+// The layout is named only where the kind has more than one.
+void write_contents(JsonWriter& j, const ArchiveContents& c, std::string_view base) {
   j.key("ok");
   j.boolean(true);
   j.key("kind");
-  j.string(kind_name(c.wlml));
+  j.string(c.kind->name);
   j.key("layout");
-  if (c.wlml == kWlk)
-    j.string(layout_name(c.sig));
+  if (c.kind->layouts.size() > 1)
+    j.string(c.layout->name);
   else
     j.null();
   j.key("kindMessage");
-  j.bytes(c.kind_message);
+  j.bytes(c.kind->message);
   j.key("count");
-  j.number(c.dir->filenum);
+  j.number(c.dir->entry_count);
   j.key("entries");
   j.begin_array();
-  for (uint32_t index = 0; index < c.dir->filenum; ++index) write_entry(j, c, out1, index);
+  for (uint32_t index = 0; index < c.dir->entry_count; ++index) write_entry(j, c, base, index);
   j.end_array();
 }
 
@@ -91,8 +81,8 @@ void write_failure(JsonWriter& j, const Failure& f, const ArchiveContents& c) {
   j.key("message");
   j.bytes(f.message);
   j.key("kindMessage");
-  if (c.wlml != 0)
-    j.bytes(c.kind_message);
+  if (c.kind != nullptr)
+    j.bytes(c.kind->message);
   else
     j.null();
 }
@@ -110,13 +100,13 @@ std::string failures_answer() {
   return j.text();
 }
 
-std::string open_answer(const ArchiveContents& c, std::string_view out1) {
+std::string open_answer(const ArchiveContents& c, std::string_view base) {
   JsonWriter j;
   j.begin_object();
   if (const Failure* failed = contents_failure(c))
     write_failure(j, *failed, c);
   else
-    write_contents(j, c, out1);
+    write_contents(j, c, base);
   j.end_object();
   return j.text();
 }

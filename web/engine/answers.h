@@ -14,8 +14,8 @@ namespace wmd {
 std::string failures_answer();
 
 // The contents read (kind, layout, kind message, count, and each entry's
-// place, name under base name out1, and WAVE format), or the failure that
+// place, name under this base name, and WAVE format), or the failure that
 // ends the run with what the tool printed before it.
-std::string open_answer(const ArchiveContents& c, std::string_view out1);
+std::string open_answer(const ArchiveContents& c, std::string_view base);
 
 }  // namespace wmd

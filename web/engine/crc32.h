@@ -1,5 +1,6 @@
 // CRC-32 (the ZIP and PNG polynomial) of the bytes leaving the engine, so
-// that the ZIP writer needn't compute it again, slowly, in JavaScript.
+// that the ZIP writer needn't compute it again, slowly, in JavaScript; and
+// of the files it zips that it did not write. The browser edition's only one.
 #pragma once
 
 #include <cstddef>

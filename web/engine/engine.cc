@@ -89,7 +89,7 @@ constexpr PathRules kFileNameRules{false, false};
 struct Engine {
   FileSlices file;
   ArchiveContents contents;
-  std::string out1;
+  std::string base;  // of the entries' file names
   std::string answer;  // the last JSON text, kept for the caller to read
   uint32_t crc = 0;    // of the last file written
 };
@@ -122,8 +122,8 @@ extern "C" const char* wmd_open(const char* filename) {
   // half a character left by the base name's cut: it is dropped, as the
   // Windows build does.
   if (wmd::contents_failure(e.contents) == nullptr)
-    e.out1 = wmd::whole_utf8(wmd::base_name(filename, e.contents.dir->filenum, wmd::kFileNameRules));
-  return wmd::keep(e, wmd::open_answer(e.contents, e.out1));
+    e.base = wmd::whole_utf8(wmd::base_name(filename, e.contents.dir->entry_count, wmd::kFileNameRules));
+  return wmd::keep(e, wmd::open_answer(e.contents, e.base));
 }
 
 // Sends the whole file of an entry through the sink.
@@ -139,3 +139,9 @@ extern "C" int wmd_write(uint32_t index) {
 
 // The CRC-32 of the file the last wmd_write sent.
 extern "C" uint32_t wmd_crc() { return engine().crc; }
+
+// The CRC-32 of a file the engine did not write (a WAVE the synthesizer
+// rendered), fed to it a block at a time: crc is that of the blocks before.
+extern "C" uint32_t wmd_crc_update(uint32_t crc, const uint8_t* data, size_t n) {
+  return wmd::crc32_update(crc, data, n);
+}

@@ -5,7 +5,8 @@ import { Zip } from 'fflate';
 // The engine as emscripten compiles it, given by the build.
 import createEngine from 'wmdsplit:engine';
 import { midiFacts } from '../midi/smf.js';
-import { OPERATIONS } from './operations.js';
+import { serve } from '../workers/serve.js';
+import { ENGINE_OPERATIONS } from './operations.js';
 
 // Each read of a File from a worker is a round trip to the browser, slow
 // beside the bytes it brings: the File is read in windows that start small
@@ -211,15 +212,33 @@ function files(info, indexes, report) {
   }
 }
 
-// The ZIP of files ({ name, blob, crc }, in order): fflate writes its
-// headers, and every member's data stays the Blob it is.
+// The CRC-32 of a Blob the engine did not write (a rendered WAVE), read a
+// window at a time through the engine's own CRC.
+function blobCrc(blob) {
+  const ptr = engine._malloc(WINDOW_BYTES);
+  try {
+    let crc = 0;
+    for (let at = 0; at < blob.size; at += WINDOW_BYTES) {
+      const bytes = new Uint8Array(slices.readAsArrayBuffer(blob.slice(at, at + WINDOW_BYTES)));
+      engine.HEAPU8.set(bytes, ptr);
+      crc = engine._wmd_crc_update(crc, ptr, bytes.length);
+    }
+    return crc >>> 0;
+  } finally {
+    engine._free(ptr);
+  }
+}
+
+// The ZIP of files ({ name, blob, crc }, in order; a file without its crc
+// is read for it): fflate writes its headers, and every member's data
+// stays the Blob it is.
 function zip(members) {
   const out = [];
   const writer = new Zip((error, chunk) => {
     if (error) throw error;
     out.push(chunk.blob ?? chunk);
   });
-  for (const { name, blob, crc } of members) {
+  for (const { name, blob, crc = blobCrc(blob) } of members) {
     // Stored, not deflated: WAVE and MIDI data gain little, and the bytes
     // in the ZIP stay the bytes the tool writes. A member of fflate's own
     // shape (what its ZipPassThrough is); fflate counts a member's bytes by
@@ -261,33 +280,21 @@ function forget() {
 }
 
 // Each takes the request's arguments and a way to report progress, and
-// returns the result to answer with.
-const handlers = {
-  open({ file: chosen }) {
+// returns the result to answer with, once the engine is ready.
+const whenReady = (handler) => async (args, report) => {
+  await ready;
+  return handler(args, report);
+};
+serve('wmdsplit engine', ENGINE_OPERATIONS, {
+  open: whenReady(({ file: chosen }) => {
     file = chosen;
     held = { start: 0, bytes: new Uint8Array(0) };
     info = open();
     return info;
-  },
-  extract: ({ index }) => { forget(); return extract(info, index); },
-  plan: ({ indexes }) => plan(info, indexes),
-  files: ({ indexes }, report) => { forget(); return files(info, indexes, report); },
-  zip: ({ members }) => zip(members),
-  midi: () => midi(info),
-};
-const operations = new Map(OPERATIONS.map((op) => [op, handlers[op]]));
-
-// Every request is answered, with its result or with an error: none waits
-// forever.
-self.onmessage = async ({ data: { id, op, args } }) => {
-  const reply = (message) => postMessage({ id, memory: engine?.HEAPU8.buffer.byteLength ?? 0, ...message });
-  try {
-    const run = operations.get(op);
-    if (!run) throw new TypeError(`wmdsplit engine: no operation named ${JSON.stringify(op)}`);
-    await ready;
-    reply({ result: run(args ?? {}, (progress) => postMessage({ id, progress })) });
-  } catch (error) {
-    const tool = error instanceof ToolFailure;
-    reply({ error: { code: tool ? error.code : undefined, kindMessage: tool ? error.kindMessage : null, name: error.name, message: error.message } });
-  }
-};
+  }),
+  extract: whenReady(({ index }) => { forget(); return extract(info, index); }),
+  plan: whenReady(({ indexes }) => plan(info, indexes)),
+  files: whenReady(({ indexes }, report) => { forget(); return files(info, indexes, report); }),
+  zip: whenReady(({ members }) => zip(members)),
+  midi: whenReady(() => midi(info)),
+}, { status: () => ({ memory: engine?.HEAPU8.buffer.byteLength ?? 0 }) });

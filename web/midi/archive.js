@@ -67,7 +67,7 @@ function renderOptions({ sampleRate = SAMPLE_RATE, loops = 0 } = {}) {
   return { sampleRate, loops };
 }
 
-// The WAVE file of one entry, and its CRC.
+// The WAVE file of one entry, as a Blob.
 export async function renderEntry(archive, index, options = {}) {
   midiEntry(archive, index);
   const settings = renderOptions(options);
@@ -111,8 +111,8 @@ export async function renderEntries(archive, { indexes, onProgress, signal, ...o
         shares[k] = p.fraction;
         report();
       };
-      const { blob, crc } = await renderEntry(archive, entry.index, { ...options, signal: failed.signal, onProgress: onPart });
-      files[k] = { name: entry.name.replace(/\.mid$/i, '.wav'), blob, crc };
+      const blob = await renderEntry(archive, entry.index, { ...options, signal: failed.signal, onProgress: onPart });
+      files[k] = { name: entry.name.replace(/\.mid$/i, '.wav'), blob };
       shares[k] = 1;
       done++;
       report();

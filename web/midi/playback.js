@@ -57,7 +57,7 @@ export class MidiPlayback extends EventTarget {
 
   set loop(on) {
     this.#loop = Boolean(on);
-    this.#worker?.post({ op: 'loops', stream: this.#stream, count: this.#loop ? Infinity : 0 });
+    this.#worker?.notify.loops({ stream: this.#stream, count: this.#loop ? Infinity : 0 });
   }
 
   get currentTime() {
@@ -117,7 +117,7 @@ export class MidiPlayback extends EventTarget {
 
   #halt() {
     this.#worker?.streams.delete(this.#stream);
-    this.#worker?.post({ op: 'halt' });
+    this.#worker?.notify.halt();
     for (const source of this.#sources) {
       source.onended = null;
       try { source.stop(); } catch { /* not started */ }
@@ -146,8 +146,8 @@ export class MidiPlayback extends EventTarget {
     worker.streams.set(stream, (chunk, failure) => (failure ? this.#fail(failure) : this.#take(stream, chunk)));
     const copy = this.#bytes.slice();
     const first = new Promise((resolve) => { this.#firstBlock = resolve; });
-    await worker.request({
-      op: 'start', stream, midi: copy.buffer, sampleRate: this.#context.sampleRate,
+    await worker.call.start({
+      stream, midi: copy.buffer, sampleRate: this.#context.sampleRate,
       loops: this.#loop ? Infinity : 0, time,
     }, null, [copy.buffer]);
     // Stopped or moved meanwhile: that later call carries on alone.
@@ -162,7 +162,7 @@ export class MidiPlayback extends EventTarget {
   #want(frames) {
     if (!this.#started || frames <= this.#requested) return;
     this.#requested = frames;
-    this.#worker.post({ op: 'want', stream: this.#stream, frames });
+    this.#worker.notify.want({ stream: this.#stream, frames });
   }
 
   #take(stream, chunk) {

@@ -3,10 +3,11 @@
 // built-in one, or one of the user's own).
 // They are workers of the module's one pool, under its limit with the
 // engine's.
-import { Waiting } from '../engine/waiting.js';
-import { pool } from '../engine/workers.js';
+import { Channel } from '../workers/channel.js';
+import { errorFrom } from '../workers/messages.js';
+import { pool } from '../workers/shared-pool.js';
 import { BankError, MidiError } from './errors.js';
-import { SYNTH_NOTICES, SYNTH_REQUESTS } from './synth-operations.js';
+import { SYNTH_OPERATIONS } from './synth-operations.js';
 
 let setup = null;          // { workerSource, builtInBank: () => Blob, builtInInfo }
 let workerUrl = null;
@@ -18,6 +19,8 @@ let listeners = 0;         // playbacks open on it
 // Render workers kept idle in the pool for the next renders, their bank
 // already read; more would hold a decoded bank each for nothing.
 const IDLE_WORKERS = 2;
+// The worker's errors, made again of their own classes.
+const ERRORS = { BankError, MidiError };
 
 pool.define('synth', () => new SynthWorker());
 // A place in the pool for a worker made by hand (a bank's check).
@@ -36,28 +39,18 @@ function current() {
   return bank;
 }
 
-function errorFrom({ name, code, message }) {
-  if (name === 'MidiError') return new MidiError(code, message);
-  if (name === 'BankError') return new BankError(message);
-  const error = new Error(message);
-  error.name = name;
-  return error;
-}
-
-// One synthesizer worker with the bank that was current when it started.
-class SynthWorker {
+// One synthesizer worker with the bank that was current when it started;
+// streams: what takes each live stream's blocks, by the stream's number.
+class SynthWorker extends Channel {
   constructor(chosen = current()) {
     workerUrl ??= URL.createObjectURL(new Blob([setup.workerSource], { type: 'text/javascript' }));
-    this.worker = new Worker(workerUrl);
+    super(workerUrl, 'synthesizer', SYNTH_OPERATIONS, {
+      errors: ERRORS,
+      onEvent: (event, args) => this.#event(event, args),
+    });
     this.version = version;
-    this.waiting = new Waiting();
     this.streams = new Map();
-    this.worker.onmessage = ({ data }) => this.#answer(data);
-    this.worker.onerror = (event) => {
-      event.preventDefault();
-      this.stop(new Error(`synthesizer failed: ${event.message ?? 'worker error'}`));
-    };
-    this.ready = this.request({ op: 'bank', blob: chosen.blob ?? setup.builtInBank() }).then((info) => {
+    this.ready = this.call.bank({ blob: chosen.blob ?? setup.builtInBank() }).then((info) => {
       chosen.checked = true;
       return info;
     }, (error) => {
@@ -68,31 +61,17 @@ class SynthWorker {
     this.ready.catch(() => {});
   }
 
-  request(message, onProgress, transfer = []) {
-    if (!SYNTH_REQUESTS.includes(message.op)) return Promise.reject(new TypeError(`synthesizer: no request named ${message.op}`));
-    return this.waiting.add((id) => this.worker.postMessage({ ...message, id }, transfer), onProgress);
-  }
-
-  post(message, transfer = []) {
-    if (!SYNTH_NOTICES.includes(message.op)) throw new TypeError(`synthesizer: no notice named ${message.op}`);
-    this.worker.postMessage(message, transfer);
-  }
-
-  #answer(data) {
-    if (data.stream !== undefined) {
-      this.streams.get(data.stream)?.(data.chunk, data.failure && errorFrom(data.failure));
-      return;
-    }
-    this.waiting.answer(data, errorFrom);
+  #event(event, { stream, chunk, error }) {
+    const take = this.streams.get(stream);
+    if (event === 'block') take?.(chunk, null);
+    else take?.(null, errorFrom(error, ERRORS));
   }
 
   stop(reason) {
-    this.worker.terminate();
-    this.waiting.failAll(reason);
+    super.stop(reason);
     // A stream that plays on it hears the end as a failure.
     for (const take of this.streams.values()) take(null, reason);
     this.streams.clear();
-    this.stopped = true;
   }
 }
 
@@ -169,7 +148,7 @@ export async function renderMidi(bytes, { sampleRate, loops, signal, onProgress 
     signal?.throwIfAborted();
     await worker.ready;
     const copy = bytes.slice();
-    return await worker.request({ op: 'render', midi: copy.buffer, sampleRate, loops }, onProgress, [copy.buffer]);
+    return await worker.call.render({ midi: copy.buffer, sampleRate, loops }, onProgress, [copy.buffer]);
   } catch (error) {
     worker.stop(error);
     throw error;

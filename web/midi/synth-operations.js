@@ -1,5 +1,10 @@
-// What the synthesizer's worker takes, by name: the worker's tables and the
-// client's messages both come from these lists. A request carries an id and
-// is always answered, with its result or an error; a notice is not.
-export const SYNTH_REQUESTS = ['bank', 'render', 'start'];
-export const SYNTH_NOTICES = ['want', 'loops', 'halt'];
+// What the synthesizer's worker takes and tells, by name: the worker's
+// tables and the client's calls are both built from this one list.
+// Requests are always answered, with their result or an error; notices
+// are not; events (blocks of live playback, and why one stream ended) come
+// from the worker unasked.
+export const SYNTH_OPERATIONS = {
+  requests: ['bank', 'render', 'start'],
+  notices: ['want', 'loops', 'halt'],
+  events: ['block', 'failure'],
+};

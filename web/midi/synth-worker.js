@@ -2,7 +2,9 @@
 // WAVE for the module's render(), and feeds live playback a block of
 // samples at a time, as far ahead as the page asks.
 import { bankInfo, BankError, openBank, Song } from './song.js';
-import { SYNTH_NOTICES, SYNTH_REQUESTS } from './synth-operations.js';
+import { errorMessage } from '../workers/messages.js';
+import { serve } from '../workers/serve.js';
+import { SYNTH_OPERATIONS } from './synth-operations.js';
 import { pcm16, waveFile } from './wave.js';
 
 // Work is done in steps of this many frames, between which messages come in.
@@ -23,10 +25,6 @@ const breather = () => new Promise((resolve) => {
 });
 let stream = null;
 
-function errorOf(error) {
-  return { name: error?.name ?? 'Error', code: error?.code, message: error?.message ?? String(error) };
-}
-
 async function setBank(blob) {
   bank = null;
   bank = await openBank(await blob.arrayBuffer());
@@ -40,7 +38,7 @@ function needBank() {
 
 // Renders the whole file, its loops and its tail, to a WAVE file and its
 // CRC; progress as fractions of the frames expected.
-async function render({ id, midi, sampleRate, loops }) {
+async function render({ midi, sampleRate, loops }, report) {
   const song = new Song(needBank(), new Uint8Array(midi), { sampleRate, loops });
   await song.ready;
   const { duration, loopStart } = song.facts;
@@ -56,7 +54,7 @@ async function render({ id, midi, sampleRate, loops }) {
     if (n === 0) break;
     blocks.push(pcm16(left, right, n));
     frames += n;
-    postMessage({ id, progress: { fraction: Math.min(1, frames / Math.max(1, expected)), seconds: frames / sampleRate } });
+    report({ fraction: Math.min(1, frames / Math.max(1, expected)), seconds: frames / sampleRate });
     // Lets other requests in between the steps.
     await breather();
   }
@@ -94,23 +92,21 @@ function pump() {
   } catch (error) {
     // The stream ends here; the page hears why.
     stream = null;
-    postMessage({ stream: s.id, failure: errorOf(error) });
+    worker.tell('failure', { stream: s.id, error: errorMessage(error) });
     return;
   }
   s.sent += n;
-  postMessage({ stream: s.id, chunk: { left, right, frames: n, time, last: s.song.done } }, [left.buffer, right.buffer]);
+  worker.tell('block', { stream: s.id, chunk: { left, right, frames: n, time, last: s.song.done } }, [left.buffer, right.buffer]);
   breather().then(() => {
     s.pumping = false;
     if (stream === s) pump();
   });
 }
 
-const requests = {
-  bank: (m) => setBank(m.blob),
-  render: (m) => render(m),
-  start: (m) => startStream(m),
-};
-const notices = {
+const worker = serve('synthesizer', SYNTH_OPERATIONS, {
+  bank: ({ blob }) => setBank(blob),
+  render,
+  start: startStream,
   want(m) {
     if (stream?.id === m.stream) {
       stream.wanted = Math.max(stream.wanted, m.frames);
@@ -123,22 +119,4 @@ const notices = {
   halt() {
     stream = null;
   },
-};
-const answered = new Map(SYNTH_REQUESTS.map((op) => [op, requests[op]]));
-const taken = new Map(SYNTH_NOTICES.map((op) => [op, notices[op]]));
-
-// A request of a name this worker doesn't know gets an error, so that no
-// request waits forever.
-onmessage = async ({ data: m }) => {
-  try {
-    if (m.id === undefined) {
-      taken.get(m.op)?.(m);
-      return;
-    }
-    const run = answered.get(m.op);
-    if (!run) throw new TypeError(`synthesizer: no operation named ${JSON.stringify(m.op)}`);
-    postMessage({ id: m.id, result: await run(m) });
-  } catch (error) {
-    if (m.id !== undefined) postMessage({ id: m.id, error: errorOf(error) });
-  }
-};
+});

@@ -1,5 +1,4 @@
 // A RIFF WAVE file of 16-bit stereo PCM from two channels of float samples.
-import { crc32 } from './crc32.js';
 
 const HEADER_BYTES = 44;
 
@@ -35,10 +34,9 @@ export function pcm16(left, right, frames = left.length) {
   return out;
 }
 
-// blocks: the Int16Arrays pcm16 gave, in order. The file as a Blob, and
-// its CRC-32 for a ZIP.
+// blocks: the Int16Arrays pcm16 gave, in order. The file as a Blob; a ZIP
+// of it has the engine read it for its CRC.
 export function waveFile(blocks, sampleRate) {
   const frames = blocks.reduce((n, b) => n + b.length / 2, 0);
-  const parts = [header(frames, sampleRate), ...blocks];
-  return { blob: new Blob(parts, { type: 'audio/wav' }), crc: crc32(parts) };
+  return new Blob([header(frames, sampleRate), ...blocks], { type: 'audio/wav' });
 }

@@ -1,7 +1,7 @@
 // The sound bank section: which bank MIDI entries play with (its name and
 // licence), the user's own bank loaded from a file and remembered for the
 // next visit, and the way back to the built-in one.
-import { soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../engine/module.js';
+import { soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../module/index.js';
 import { forgetBank, rememberBank, rememberedBank } from './bank-store.js';
 import { $, escapeHtml } from './dom.js';
 import { messageHtml } from './message.js';

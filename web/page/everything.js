@@ -1,6 +1,6 @@
 // Every open archive saved at once as one ZIP, a folder per archive
 // ("BGM.WLK/BGM000.wav"), with its own progress bar and cancel button.
-import { makeZip } from '../engine/module.js';
+import { makeZip } from '../module/index.js';
 import { $, escapeHtml } from './dom.js';
 import { progress } from './job.js';
 import { messageHtml, PageFailure } from './message.js';

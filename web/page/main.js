@@ -2,7 +2,7 @@
 // Every byte it shows or saves comes from the engine module; the page only
 // arranges it on screen and on disk. This file wires the page's events to
 // the parts that do the work.
-import { openArchive } from '../engine/module.js';
+import { openArchive } from '../module/index.js';
 import { showBank, startBank } from './bank.js';
 import { diagnose } from './diagnosis.js';
 import { $, escapeHtml } from './dom.js';

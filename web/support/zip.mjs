@@ -1,6 +1,7 @@
 // The members of a ZIP, in the order of its central directory. fflate reads
 // names, methods, sizes and data; it keeps no member's CRC, so that is read
 // from the central records it walked, and a wrong one shows.
+import zlib from 'node:zlib';
 import { unzipSync } from 'fflate';
 
 const CENTRAL_RECORD = 0x02014b50;
@@ -21,4 +22,12 @@ export function readZip(bytes) {
       data: Buffer.from(data[file.name].buffer, data[file.name].byteOffset, data[file.name].byteLength),
     };
   });
+}
+
+// node's own CRC-32 of bytes: zlib.crc32 from node 20.15 on, else the one
+// that ends a gzip member of them.
+export function crc32(bytes) {
+  if (zlib.crc32) return zlib.crc32(bytes);
+  const gzip = zlib.gzipSync(bytes, { level: 0 });
+  return gzip.readUInt32LE(gzip.length - 8);
 }

@@ -10,6 +10,7 @@ import { LOOP_SONG, PLAIN_SONG, SONG_FACTS, songArchive } from './midi-cases.mjs
 import { launchBrowser, pageKeepingWorkers, serveModule } from '../support/browser.mjs';
 import { squareWaveBank } from '../support/soundfont.mjs';
 import { controller, note, program, smf, track } from '../support/midi.mjs';
+import { crc32, readZip } from '../support/zip.mjs';
 
 let chromium;
 let server;
@@ -154,6 +155,8 @@ describe('MIDI entries', () => {
     assert.deepEqual(Object.keys(members), ['SONG001.wav', 'SONG000.wav']);
     assert.equal(sha(members['SONG000.wav']), sha(await render(0)));
     assert.equal(sha(members['SONG001.wav']), sha(await render(1)));
+    // Each member's CRC is that of its bytes.
+    for (const { name, crc, data } of readZip(zip)) assert.equal(crc, crc32(data), `CRC of ${name}`);
     // All: the entries that play; a damaged one asked for by name fails the ZIP.
     const [names, refused] = await inPage(async (wmd, a) => {
       const zip = await a.renderAll();

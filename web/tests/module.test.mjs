@@ -7,13 +7,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import zlib from 'node:zlib';
 
 import { cases } from './cases.mjs';
 import { dat } from '../support/archives.mjs';
 import { blobBytes, launchBrowser, pageKeepingWorkers, serveModule } from '../support/browser.mjs';
 import { runTool } from '../support/tool.mjs';
-import { readZip } from '../support/zip.mjs';
+import { crc32, readZip } from '../support/zip.mjs';
 
 const MiB = 2 ** 20;
 let root;
@@ -135,17 +134,6 @@ function openInPage(name) {
 }
 
 const fromBase64 = (s) => Buffer.from(s, 'base64');
-
-// node's own CRC-32 where it has one (20.15 on), else the bitwise definition.
-function crc32(bytes) {
-  if (zlib.crc32) return zlib.crc32(bytes);
-  let c = 0xffffffff;
-  for (const b of bytes) {
-    c ^= b;
-    for (let k = 0; k < 8; k++) c = c & 1 ? (c >>> 1) ^ 0xedb88320 : c >>> 1;
-  }
-  return (c ^ 0xffffffff) >>> 0;
-}
 
 // The fields a WAVE file's header holds.
 function waveFields(file) {

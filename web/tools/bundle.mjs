@@ -96,7 +96,7 @@ const workerSource = await bundle('engine/worker.js', 'iife');
 // Its licences go in the module's opening comment and the page's list.
 const synthSource = await bundle('midi/synth-worker.js', 'iife', '', undefined, { minify: true, legalComments: 'eof' });
 const assets = midiAssets(synthSource);
-const moduleSource = await bundle('engine/module.js', 'esm', workerSource, assets);
+const moduleSource = await bundle('module/index.js', 'esm', workerSource, assets);
 const pageSource = await bundle('page/main.js', 'esm', workerSource, assets);
 
 let others;

@@ -1,0 +1,5 @@
+import { midiFacts } from '../midi/archive.js';
+
+export function extractEntry() {
+  return midiFacts;
+}
