@@ -5,6 +5,7 @@
 # What every front end compiles: kinds, directories, naming, the WAVE header,
 # the data copy and the platform-independent helpers.
 set(WMDSPLIT_CORE_SOURCES
+  src/archive/archive_writer.cc
   src/archive/directory.cc
   src/archive/kind.cc
   src/archive/reader.cc
@@ -12,6 +13,7 @@ set(WMDSPLIT_CORE_SOURCES
   src/output/entries.cc
   src/output/midi_check.cc
   src/output/naming.cc
+  src/output/packing.cc
   src/output/wave_header.cc
   src/output/wave_reader.cc
   src/platform/block_copy.cc

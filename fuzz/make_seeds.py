@@ -1,13 +1,24 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets, one small archive of each
-layout, built field by field from the archive formats.
+layout, laid out from the kinds' description that the tool's build writes
+beside it (kinds.json).
 
-    fuzz/make_seeds.py        # rewrites fuzz/corpus/directory and fuzz/corpus/extract
+    fuzz/make_seeds.py [KINDS.json]   # rewrites fuzz/corpus/directory and fuzz/corpus/extract
 """
+import json
+import os
 import pathlib
 import struct
+import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
+KINDS_FILE = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
+                          os.environ.get("WMDSPLIT_KINDS", HERE.parent / "build" / "default" / "kinds.json"))
+KINDS = json.loads(KINDS_FILE.read_text())
+
+# Every byte value a careless reader might trip on, and never 3 (the variant
+# byte of extended WLK entries).
+JUNK = [0x11, 0x0A, 0x0D, 0xFF, 0x80, 0xEE, 0xA5, 0x1A]
 
 
 def u8(v): return struct.pack("<B", v)
@@ -25,36 +36,47 @@ def entries(n, seed):
     return out
 
 
-def lay_out(header, record_size, records, build_record):
-    """header + records + data, each entry's data after the directory."""
-    pos = len(header) + record_size * len(records)
-    directory, data = b"", b""
-    for code, hz, d in records:
-        directory += build_record(code, pos, len(d), hz)
-        data += d
-        pos += len(d)
-    return header + directory + data
+def put(b, base, field, value):
+    if field:
+        b[base + field["offset"]:base + field["offset"] + field["width"]] = \
+            (value & (256 ** field["width"] - 1)).to_bytes(field["width"], "little")
+
+
+def lay_out(kind_name, layout_name, es):
+    """The header with its marks and count, the records, then each entry's data."""
+    kind = KINDS[kind_name]
+    layout = next(l for l in kind["layouts"] if l["name"] == layout_name)
+    end = layout["firstRecord"] + layout["recordSize"] * len(es)
+    b = bytearray(JUNK[i % len(JUNK)] for i in range(end))
+    for m in layout["marks"]:
+        b[m["offset"]:m["offset"] + len(m["bytes"])] = bytes(m["bytes"])
+    put(b, 0, layout["count"], len(es))
+    pos = end
+    for i, (code, hz, data) in enumerate(es):
+        at = layout["firstRecord"] + layout["recordSize"] * i
+        fields = kind["fields"]
+        put(b, at, fields.get("type"), code)
+        put(b, at, fields.get("start"), pos)
+        put(b, at, fields.get("length"), len(data))
+        put(b, at, fields.get("sampleRate"), hz)
+        pos += len(data)
+    return bytes(b) + b"".join(data for _, _, data in es)
 
 
 def plain_wlk(es):
-    return lay_out(u16(len(es)), 14, es,
-                   lambda c, s, l, hz: u16(c) + u32(s) + u32(l) + u32(hz))
+    return lay_out("wlk", "plain", es)
 
 
 def signed_wlk(es, extended):
-    header = b"WLK" + b"\x01\x02\x03\x04\x05" + u16(len(es)) + u8(3 if extended else 0) + b"\xEE"
-    tail = 8 + (12 if extended else 0)
-    return lay_out(header, 14 + tail, es,
-                   lambda c, s, l, hz: u16(c) + u32(s) + u32(l) + u32(hz) + b"\xA5" * tail)
+    return lay_out("wlk", "extended" if extended else "signed", es)
 
 
 def mlk(es):
-    return lay_out(u8(len(es)), 9, es, lambda c, s, l, hz: b"\x90" + u32(s) + u32(l))
+    return lay_out("mlk", "plain", es)
 
 
 def dat(es):
-    return lay_out(u16(len(es)) + b"\xFF\xFF", 12, es,
-                   lambda c, s, l, hz: u32(c) + u32(s) + u32(l))
+    return lay_out("dat", "plain", es)
 
 
 def plain_one_entry_count_zero():

@@ -1,7 +1,7 @@
 // Every archive kind described once, as data: the letter that names it, the
 // header and record of each of its layouts, how many entries its table
-// holds, and what each entry becomes. The readers, the naming, the WAVE
-// header, the engine and the archive writers all work from these tables.
+// holds, and what each entry becomes. The reader, the naming, the WAVE
+// header, the engine and the archive builders all work from these tables.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,6 @@ struct Field {
   uint8_t width = 0;  // in bytes; 0 where a kind has no such field
 
   constexpr bool present() const { return width != 0; }
-  constexpr size_t end() const { return size_t{offset} + width; }
 };
 
 // Bytes that stand at a fixed offset of the header.
@@ -51,9 +50,9 @@ struct ArchiveLayout {
 
 // What a record holds: the same fields in every layout of a kind.
 struct RecordFields {
-  Field type;  // WLK: the sample-format code; DAT: read and used nowhere
-  Field start;  // offset of the entry's data in the archive
-  Field length;  // of the entry's data, in bytes
+  Field type;         // WLK: the sample-format code; DAT: read and used nowhere
+  Field start;        // offset of the entry's data in the archive
+  Field length;       // of the entry's data, in bytes
   Field sample_rate;  // WLK only, samples a second
 };
 
@@ -65,15 +64,15 @@ struct SampleFormat {
 };
 
 struct ArchiveKind {
-  char letter;           // upper case; the lower-case letter names the kind too
-  const char* name;      // "wlk", as the kind message and the engine say it
-  const char* message;   // printed once the kind is decided
+  char letter;          // upper case; the lower-case letter names the kind too
+  const char* name;     // "wlk", as the kind message and the engine say it
+  const char* message;  // printed once the kind is decided
   std::span<const ArchiveLayout* const> layouts;  // tested in this order
   RecordFields fields;
-  uint16_t capacity;        // records the kind's table holds
-  const char* extension;    // of every entry's output file
-  bool wave_header;         // bare PCM: each file gets a WAVE header first
-  bool skips_empty;         // an entry of length 0 gets no file
+  uint16_t capacity;      // records the kind's table holds
+  const char* extension;  // of every entry's output file
+  bool wave_header;       // bare PCM: each file gets a WAVE header first
+  bool skips_empty;       // an entry of length 0 gets no file
   // For WAVE kinds whose records carry no format (DAT): every entry's; a
   // rate of 0 where the format follows from each record's type code.
   SampleFormat fixed_format;

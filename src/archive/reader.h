@@ -15,8 +15,6 @@ class ArchiveReader {
   explicit ArchiveReader(ArchiveFile& file) : file_(file) {}
 
   void seek(uint64_t offset) { pos_ = offset; }
-  void skip(uint64_t count) { pos_ += count; }
-  uint64_t position() const { return pos_; }
 
   // The byte at the position, or -1 at the end of the archive; only a byte
   // actually read moves the position.

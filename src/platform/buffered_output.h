@@ -14,13 +14,12 @@ inline constexpr size_t kOutputBufferBytes = size_t{64} * 1024;
 // An output file that gathers small writes (the header's fields) in a buffer
 // of its own and remembers every failure, so that close() can tell whether
 // the file on disk is complete. Each platform supplies the raw write and the
-// release of its file, and may choose the buffer's size.
+// release of its file (watched_output.h), and may choose the buffer's size.
 class BufferedOutput : public OutputFile {
  public:
   bool write(const uint8_t* data, size_t n) final;
   bool close() final;
-  // Writes out the buffer; the file then stands at the end of the data.
-  bool flush();
+  bool flush() final;
 
  protected:
   explicit BufferedOutput(size_t capacity = kOutputBufferBytes);

@@ -81,7 +81,8 @@ void PosixConsole::end_run() {
 
 PosixMessages::PosixMessages() : charset_(terminal_charset()) {}
 
-void PosixMessages::report(const std::vector<Platform::MessagePiece>& line) {
+void PosixMessages::report(const std::vector<Platform::MessagePiece>& line,
+                           bool standard_output) {
   std::string out;
   for (const Platform::MessagePiece& piece : line) {
     if (piece.is_name || !charset_)
@@ -90,8 +91,9 @@ void PosixMessages::report(const std::vector<Platform::MessagePiece>& line) {
       out.append(charset_->convert(piece.bytes));
   }
   out += '\n';
-  fwrite(out.data(), 1, out.size(), stderr);
-  fflush(stderr);
+  FILE* to = standard_output ? stdout : stderr;
+  fwrite(out.data(), 1, out.size(), to);
+  fflush(to);
 }
 
 }  // namespace wmd

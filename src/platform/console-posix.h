@@ -30,13 +30,13 @@ class PosixConsole : public Console {
   std::unique_ptr<CharsetConverter> charset_;
 };
 
-// Standard error, one whole line a write: the texts in the locale's
+// Standard error (or output), one whole line a write: the texts in the locale's
 // character set (wherever the line goes, as other tools do), names as the
 // system spells them.
 class PosixMessages {
  public:
   PosixMessages();
-  void report(const std::vector<Platform::MessagePiece>& line);
+  void report(const std::vector<Platform::MessagePiece>& line, bool standard_output);
 
  private:
   std::unique_ptr<CharsetConverter> charset_;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "platform/files-posix.h"
 #include "platform/kernel_copy-posix.h"
 
 namespace wmd {
@@ -19,20 +18,20 @@ constexpr uint32_t kDirectCopyMin = 64 * 1024;
 // end, or the rest after an error) goes through the block loop.
 bool DirectCopy::copy_range(ArchiveFile& archive, uint64_t start, uint32_t length,
                             OutputFile& out) {
-  auto* from = dynamic_cast<PosixArchiveFile*>(&archive);
-  auto* to = dynamic_cast<PosixOutputFile*>(&out);
-  if (from == nullptr || to == nullptr || length < kDirectCopyMin)
+  const int from = archive.descriptor();
+  const int to = out.descriptor();
+  if (from == kNoDescriptor || to == kNoDescriptor || length < kDirectCopyMin)
     return blocks_.copy_range(archive, start, length, out);
   // The header still sits in the output's buffer and must land first.
-  if (!to->flush()) return false;
-  off_t pos = lseek(to->fd(), 0, SEEK_CUR);
+  if (!out.flush()) return false;
+  off_t pos = lseek(to, 0, SEEK_CUR);
   uint64_t moved = 0;
   if (pos >= 0) {
     const uint64_t at = static_cast<uint64_t>(pos);
-    if (pages_.congruent(start, at)) moved = kernel_copy(from->fd(), start, length, to->fd());
+    if (pages_.congruent(start, at)) moved = kernel_copy(from, start, length, to);
     // Whatever the kernel refused (another file system, say) still goes
     // through the buffer; at the archive's end this reads nothing.
-    moved += pages_.copy(from->fd(), start + moved, length - moved, to->fd(), at + moved);
+    moved += pages_.copy(from, start + moved, length - moved, to, at + moved);
   }
   return blocks_.copy_range(archive, start + moved, static_cast<uint32_t>(length - moved),
                             out);

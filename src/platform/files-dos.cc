@@ -12,9 +12,6 @@ namespace {
 
 // The most one call of 3Fh or 40h moves.
 constexpr size_t kMaxTransfer = 0xFE00;
-// Gathers the WAVE header and small entries into one write; a block of
-// the data copy goes out directly.
-constexpr size_t kOutputBuffer = 4096;
 
 }  // namespace
 
@@ -49,17 +46,16 @@ bool DosArchiveFile::is_same_file(const std::string& path) const {
   return dos::true_name(path.c_str(), name) && std::strcmp(name, canonical_) == 0;
 }
 
-DosOutputFile::DosOutputFile(int handle) : BufferedOutput(kOutputBuffer), handle_(handle) {}
-
-DosOutputFile::~DosOutputFile() {
-  if (handle_ >= 0) dos::close(handle_);
+DosFiles::Handle DosFiles::create(const Name& name) {
+  const int handle = dos::create(name.c_str());
+  return handle < 0 ? kClosed : handle;
 }
 
-bool DosOutputFile::write_all(const uint8_t* data, size_t n) {
+bool DosFiles::write(Handle handle, const uint8_t* data, size_t n) {
   while (n > 0) {
     const size_t want = n < kMaxTransfer ? n : kMaxTransfer;
     // A write that moves fewer bytes than asked means a full disk.
-    if (dos::write(handle_, data, static_cast<uint16_t>(want)) != static_cast<int>(want))
+    if (dos::write(handle, data, static_cast<uint16_t>(want)) != static_cast<int>(want))
       return false;
     data += want;
     n -= want;
@@ -67,15 +63,16 @@ bool DosOutputFile::write_all(const uint8_t* data, size_t n) {
   return true;
 }
 
-bool DosOutputFile::release() {
-  interrupt::Hold hold;
-  const bool ok = handle_ < 0 || dos::close(handle_);
-  handle_ = -1;
-  interrupt::watch_handle(-1);
-  // Only a complete file stops being the interrupt's to remove; one that
-  // failed stays so until the run has removed it.
-  if (ok && !failed()) interrupt::forget();
-  return ok;
+bool DosFiles::close(Handle handle) { return dos::close(handle); }
+
+void DosFiles::remove(const Name& name) { dos::remove(name.c_str()); }
+
+bool DosFiles::watch(const Name& name, Handle handle) {
+  if (!interrupt::watch(name)) return false;
+  interrupt::watch_handle(handle);
+  return true;
 }
+
+void DosFiles::closed() { interrupt::watch_handle(-1); }
 
 }  // namespace wmd

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "platform/buffered_output.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/watched_output.h"
 
 namespace wmd {
 
@@ -24,17 +25,24 @@ class DosArchiveFile : public ArchiveFile {
   char canonical_[128];
 };
 
-class DosOutputFile : public BufferedOutput {
- public:
-  // Takes ownership of handle, a file open for writing.
-  explicit DosOutputFile(int handle);
-  ~DosOutputFile() override;
-
- private:
-  bool write_all(const uint8_t* data, size_t n) override;
-  bool release() override;
-
-  int handle_;
+// The DOS primitives of the output protocol (watched_output.h): names are
+// the run's bytes, files are handles, and the interrupt keeps the handle of
+// the file being written, since DOS must close a file before removing it.
+struct DosFiles {
+  using Handle = int;
+  using Name = std::string;
+  static constexpr Handle kClosed = -1;
+  static Handle create(const Name& name);
+  static bool write(Handle handle, const uint8_t* data, size_t n);
+  static bool close(Handle handle);
+  static void remove(const Name& name);
+  static bool watch(const Name& name, Handle handle);
+  static void closed();
+  static int descriptor(Handle) { return kNoDescriptor; }
 };
+
+// Gathers the WAVE header and small entries into one write; a block of the
+// data copy goes out directly.
+inline constexpr size_t kDosOutputBuffer = 4096;
 
 }  // namespace wmd

@@ -1,6 +1,8 @@
 #include "platform/files-posix.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,15 +38,24 @@ uint64_t PosixArchiveFile::size() {
   return static_cast<uint64_t>(st.st_size);
 }
 
-PosixOutputFile::PosixOutputFile(int fd) : fd_(fd) {}
-
-PosixOutputFile::~PosixOutputFile() {
-  if (fd_ >= 0) ::close(fd_);
+PosixFiles::Handle PosixFiles::create(const Name& name) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return fd < 0 ? kClosed : fd;
 }
 
-bool PosixOutputFile::write_all(const uint8_t* data, size_t n) {
+PosixFiles::Handle PosixFiles::create_new(const Name& name, bool* taken) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) *taken = errno == EEXIST;
+  return fd < 0 ? kClosed : fd;
+}
+
+bool PosixFiles::rename(const Name& from, const Name& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixFiles::write(Handle fd, const uint8_t* data, size_t n) {
   while (n > 0) {
-    ssize_t w = ::write(fd_, data, n);
+    ssize_t w = ::write(fd, data, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     data += w;
@@ -53,14 +64,11 @@ bool PosixOutputFile::write_all(const uint8_t* data, size_t n) {
   return true;
 }
 
-bool PosixOutputFile::release() {
-  interrupt::Hold hold;
-  bool ok = fd_ < 0 || ::close(fd_) == 0;
-  fd_ = -1;
-  // Only a complete file stops being the interrupt's to remove; one that
-  // failed stays so until the run has removed it.
-  if (ok && !failed()) interrupt::forget();
-  return ok;
-}
+bool PosixFiles::close(Handle fd) { return ::close(fd) == 0; }
+
+void PosixFiles::remove(const Name& name) { unlink(name.c_str()); }
+
+// unlink() takes a file that is still open: the name is all the interrupt needs.
+bool PosixFiles::watch(const Name& name, Handle) { return interrupt::watch(name); }
 
 }  // namespace wmd

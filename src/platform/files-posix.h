@@ -2,10 +2,10 @@
 
 #include <sys/types.h>
 
-#include <vector>
+#include <string>
 
-#include "platform/buffered_output.h"
 #include "platform/files.h"
+#include "platform/watched_output.h"
 
 namespace wmd {
 
@@ -17,7 +17,7 @@ class PosixArchiveFile : public ArchiveFile {
   size_t read_at(uint64_t offset, uint8_t* buf, size_t n) override;
   bool is_same_file(const std::string& path) const override;
   uint64_t size() override;
-  int fd() const { return fd_; }
+  int descriptor() const override { return fd_; }
 
  private:
   int fd_;
@@ -25,18 +25,21 @@ class PosixArchiveFile : public ArchiveFile {
   ino_t ino_;
 };
 
-class PosixOutputFile : public BufferedOutput {
- public:
-  // Takes ownership of fd, a file open for writing.
-  explicit PosixOutputFile(int fd);
-  ~PosixOutputFile() override;
-  int fd() const { return fd_; }
-
- private:
-  bool write_all(const uint8_t* data, size_t n) override;
-  bool release() override;
-
-  int fd_;
+// The POSIX primitives of the output protocol (watched_output.h): names are
+// the system's bytes, files are descriptors.
+struct PosixFiles {
+  using Handle = int;
+  using Name = std::string;
+  static constexpr Handle kClosed = -1;
+  static Handle create(const Name& name);
+  static Handle create_new(const Name& name, bool* taken);
+  static bool rename(const Name& from, const Name& to);
+  static bool write(Handle fd, const uint8_t* data, size_t n);
+  static bool close(Handle fd);
+  static void remove(const Name& name);
+  static bool watch(const Name& name, Handle);
+  static void closed() {}
+  static int descriptor(Handle fd) { return fd; }
 };
 
 }  // namespace wmd

@@ -12,6 +12,10 @@ namespace wmd {
 
 namespace {
 
+// Both as the C runtime's fopen shares them, so that the tool locks no one
+// out of a file it reads or writes.
+constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
 // ReadFile and WriteFile take 32-bit counts.
 constexpr size_t kMaxTransfer = 1u << 30;
 
@@ -46,6 +50,17 @@ Win32ArchiveFile::Win32ArchiveFile(void* handle, const Win32Names& names, const 
       names_(names),
       paths_(paths) {}
 
+std::unique_ptr<ArchiveFile> Win32ArchiveFile::open(const std::wstring& wide,
+                                                    const Win32Names& names,
+                                                    const LongPaths& paths) {
+  // Without backup semantics a directory can't be opened, so it is refused
+  // like a missing file.
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<Win32ArchiveFile>(h, names, paths);
+}
+
 Win32ArchiveFile::~Win32ArchiveFile() { CloseHandle(static_cast<HANDLE>(handle_)); }
 
 size_t Win32ArchiveFile::read_at(uint64_t offset, uint8_t* buf, size_t n) {
@@ -77,30 +92,39 @@ uint64_t Win32ArchiveFile::size() {
   return static_cast<uint64_t>(n.QuadPart);
 }
 
-Win32OutputFile::Win32OutputFile(void* handle) : handle_(handle) {}
-
-Win32OutputFile::~Win32OutputFile() {
-  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+Win32Files::Handle Win32Files::create(const Name& name) {
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, kShare | FILE_SHARE_DELETE, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return h == INVALID_HANDLE_VALUE ? kClosed : h;
 }
 
-bool Win32OutputFile::write_all(const uint8_t* data, size_t n) {
+Win32Files::Handle Win32Files::create_new(const Name& name, bool* taken) {
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, kShare | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) *taken = GetLastError() == ERROR_FILE_EXISTS;
+  return h == INVALID_HANDLE_VALUE ? kClosed : h;
+}
+
+bool Win32Files::rename(const Name& from, const Name& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool Win32Files::write(Handle h, const uint8_t* data, size_t n) {
   while (n > 0) {
     DWORD want = static_cast<DWORD>(std::min(n, kMaxTransfer));
     DWORD w = 0;
-    if (!WriteFile(static_cast<HANDLE>(handle_), data, want, &w, nullptr) || w == 0) return false;
+    if (!WriteFile(static_cast<HANDLE>(h), data, want, &w, nullptr) || w == 0) return false;
     data += w;
     n -= w;
   }
   return true;
 }
 
-bool Win32OutputFile::release() {
-  interrupt::Hold hold;
-  bool ok = handle_ == nullptr || CloseHandle(static_cast<HANDLE>(handle_));
-  handle_ = nullptr;
-  // As on POSIX: only a complete file stops being the interrupt's.
-  if (ok && !failed()) interrupt::forget();
-  return ok;
-}
+bool Win32Files::close(Handle h) { return CloseHandle(static_cast<HANDLE>(h)) != 0; }
+
+void Win32Files::remove(const Name& name) { DeleteFileW(name.c_str()); }
+
+// The handle is shared for deletion: the name is all the interrupt needs.
+bool Win32Files::watch(const Name& name, Handle) { return interrupt::watch(name); }
 
 }  // namespace wmd

@@ -7,6 +7,10 @@
 
 namespace wmd {
 
+// What a file without a POSIX descriptor answers (another system's, a
+// test's, the browser's): its data then moves through memory.
+inline constexpr int kNoDescriptor = -1;
+
 // An archive opened for binary reading.
 class ArchiveFile {
  public:
@@ -19,6 +23,8 @@ class ArchiveFile {
   // The file's size in bytes. The default finds it by reading, in as many
   // one-byte reads as the size has bits; the platforms ask the system.
   virtual uint64_t size();
+  // The descriptor the copy inside the kernel reads from.
+  virtual int descriptor() const { return kNoDescriptor; }
 };
 
 // An output file, created empty for binary writing.
@@ -29,6 +35,11 @@ class OutputFile {
   virtual bool write(const uint8_t* data, size_t n) = 0;
   // Flushes and closes the file; false if any byte written to it was lost.
   virtual bool close() = 0;
+  // Writes out what is held back, so that the file stands at the end of the
+  // data; false once any byte was lost.
+  virtual bool flush() { return true; }
+  // The descriptor the copy inside the kernel writes to, once flushed.
+  virtual int descriptor() const { return kNoDescriptor; }
 };
 
 }  // namespace wmd

@@ -2,8 +2,6 @@
 #include "platform/console-dos.h"
 #include "platform/files-dos.h"
 #include "platform/int21-dos.h"
-#include "platform/interrupt-dos.h"
-#include "platform/interrupt.h"
 
 namespace wmd {
 
@@ -48,24 +46,11 @@ class DosPlatform : public Platform {
     return std::make_unique<DosArchiveFile>(handle, canonical);
   }
 
-  // From its creation on, the file is one an interrupt must remove.
   std::unique_ptr<OutputFile> create_output(const std::string& name) override {
-    interrupt::Hold hold;
-    if (!interrupt::watch(name)) return nullptr;
-    const int handle = dos::create(name.c_str());
-    if (handle < 0) {
-      interrupt::forget();
-      return nullptr;
-    }
-    interrupt::watch_handle(handle);
-    return std::make_unique<DosOutputFile>(handle);
+    return create_watched<DosFiles>(name, kDosOutputBuffer);
   }
 
-  void remove_file(const std::string& name) override {
-    interrupt::Hold hold;
-    dos::remove(name.c_str());
-    interrupt::forget();
-  }
+  void remove_file(const std::string& name) override { remove_watched<DosFiles>(name); }
 
   void change_directory(const std::string& dir) override {
     if (!dos::change_directory(dir.c_str())) {

@@ -10,7 +10,6 @@
 #include "platform/console-posix.h"
 #include "platform/direct_copy-posix.h"
 #include "platform/files-posix.h"
-#include "platform/interrupt.h"
 #include "platform/locale_names.h"
 
 namespace wmd {
@@ -44,24 +43,11 @@ class PosixPlatform : public Platform {
     return std::make_unique<PosixArchiveFile>(fd, st.st_dev, st.st_ino);
   }
 
-  // From its creation on, the file is one an interrupt must remove.
   std::unique_ptr<OutputFile> create_output(const std::string& name) override {
-    interrupt::Hold hold;
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    if (!interrupt::watch(name)) {
-      close(fd);
-      unlink(name.c_str());
-      return nullptr;
-    }
-    return std::make_unique<PosixOutputFile>(fd);
+    return create_watched<PosixFiles>(name);
   }
 
-  void remove_file(const std::string& name) override {
-    interrupt::Hold hold;
-    unlink(name.c_str());
-    interrupt::forget();
-  }
+  void remove_file(const std::string& name) override { remove_watched<PosixFiles>(name); }
 
   void change_directory(const std::string& dir) override {
     if (chdir(dir.c_str()) != 0) {
@@ -100,33 +86,22 @@ class PosixPlatform : public Platform {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
       const std::string candidate = dir + "." + file + "." + std::to_string(getpid()) + "-" +
                                     std::to_string(attempt) + ".tmp";
-      interrupt::Hold hold;
-      int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        return nullptr;
-      }
-      if (!interrupt::watch(candidate)) {
-        close(fd);
-        unlink(candidate.c_str());
-        return nullptr;
-      }
-      *name = candidate;
-      return std::make_unique<PosixOutputFile>(fd);
+      bool taken = false;
+      std::unique_ptr<OutputFile> out = create_watched_new<PosixFiles>(candidate, &taken);
+      if (out) *name = candidate;
+      if (out || !taken) return out;
     }
     return nullptr;
   }
 
   bool commit_temporary(std::unique_ptr<OutputFile> out, const std::string& temporary,
                         const std::string& target) override {
-    interrupt::Hold hold;
-    const bool ok = out->close() && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    interrupt::forget();
-    return ok;
+    return commit_watched<PosixFiles>(std::move(out), temporary, target);
   }
 
-  void report(const std::vector<MessagePiece>& line) override { messages_.report(line); }
+  void report(const std::vector<MessagePiece>& line, bool standard_output) override {
+    messages_.report(line, standard_output);
+  }
 
  private:
   PosixConsole console_;

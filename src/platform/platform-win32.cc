@@ -7,17 +7,12 @@
 #include "platform/block_copy.h"
 #include "platform/console-win32.h"
 #include "platform/files-win32.h"
-#include "platform/interrupt.h"
 #include "platform/long_paths-win32.h"
 #include "platform/names-win32.h"
 
 namespace wmd {
 
 namespace {
-
-// Both as the C runtime's fopen shares them, so that the tool locks no one
-// out of a file it reads or writes.
-constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class Win32Platform : public Platform {
  public:
@@ -52,35 +47,15 @@ class Win32Platform : public Platform {
   }
 
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
-    // Without backup semantics a directory can't be opened, so it is
-    // refused like a missing file.
-    const std::wstring wide = paths_.system_form(names_.to_wide(path));
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32ArchiveFile>(h, names_, paths_);
+    return Win32ArchiveFile::open(paths_.system_form(names_.to_wide(path)), names_, paths_);
   }
 
-  // From its creation on, the file is one an interrupt must remove; shared
-  // for deletion, so that the interrupt can while it is still open.
   std::unique_ptr<OutputFile> create_output(const std::string& name) override {
-    const std::wstring wide = paths_.system_form(names_.to_wide(name));
-    interrupt::Hold hold;
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, kShare | FILE_SHARE_DELETE, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    if (!interrupt::watch(wide)) {
-      CloseHandle(h);
-      DeleteFileW(wide.c_str());
-      return nullptr;
-    }
-    return std::make_unique<Win32OutputFile>(h);
+    return create_watched<Win32Files>(paths_.system_form(names_.to_wide(name)));
   }
 
   void remove_file(const std::string& name) override {
-    interrupt::Hold hold;
-    DeleteFileW(paths_.system_form(names_.to_wide(name)).c_str());
-    interrupt::forget();
+    remove_watched<Win32Files>(paths_.system_form(names_.to_wide(name)));
   }
 
   void change_directory(const std::string& dir) override {
@@ -142,39 +117,23 @@ class Win32Platform : public Platform {
                                     std::to_string(GetCurrentProcessId()) + "-" +
                                     std::to_string(attempt) + ".tmp";
       const std::wstring wide = paths_.system_form(names_.to_wide(candidate));
-      interrupt::Hold hold;
-      HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, kShare | FILE_SHARE_DELETE, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (h == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_EXISTS) continue;
-        return nullptr;
-      }
-      if (!interrupt::watch(wide)) {
-        CloseHandle(h);
-        DeleteFileW(wide.c_str());
-        return nullptr;
-      }
-      *name = candidate;
-      return std::make_unique<Win32OutputFile>(h);
+      bool taken = false;
+      std::unique_ptr<OutputFile> out = create_watched_new<Win32Files>(wide, &taken);
+      if (out) *name = candidate;
+      if (out || !taken) return out;
     }
     return nullptr;
   }
 
   bool commit_temporary(std::unique_ptr<OutputFile> out, const std::string& temporary,
                         const std::string& target) override {
-    const std::wstring from = paths_.system_form(names_.to_wide(temporary));
-    const std::wstring to = paths_.system_form(names_.to_wide(target));
-    interrupt::Hold hold;
-    const bool ok = out->close() &&
-                    MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!ok) DeleteFileW(from.c_str());
-    interrupt::forget();
-    return ok;
+    return commit_watched<Win32Files>(std::move(out), paths_.system_form(names_.to_wide(temporary)),
+                                      paths_.system_form(names_.to_wide(target)));
   }
 
   // Into a console window as UTF-16, so that it reads right whatever its
   // code page; redirected, as UTF-8, the usual form of a log.
-  void report(const std::vector<MessagePiece>& line) override {
+  void report(const std::vector<MessagePiece>& line, bool standard_output) override {
     std::wstring wide;
     for (const MessagePiece& piece : line) {
       if (piece.is_name) {
@@ -188,7 +147,7 @@ class Win32Platform : public Platform {
       }
     }
     wide += L"\r\n";
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE err = GetStdHandle(standard_output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
     DWORD done = 0;
     if (GetConsoleMode(err, &mode)) {

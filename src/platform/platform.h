@@ -107,14 +107,17 @@ class Platform {
     remove_file(temporary);
     return false;
   }
-  // One line on standard error, made of console texts (Shift JIS, turned
-  // into the user's character set) and names (the run's bytes, as they
-  // are); the line's end is added.
+  // One line on standard error (or output), made of console texts (Shift
+  // JIS, turned into the user's character set) and names (the run's bytes,
+  // as they are); the line's end is added.
   struct MessagePiece {
     std::string_view bytes;
     bool is_name;
   };
-  virtual void report(const std::vector<MessagePiece>& line) { static_cast<void>(line); }
+  virtual void report(const std::vector<MessagePiece>& line, bool standard_output = false) {
+    static_cast<void>(line);
+    static_cast<void>(standard_output);
+  }
 };
 
 // The platform the tool was built for.

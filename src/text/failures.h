@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "text/messages.h"
 
@@ -23,6 +24,16 @@ inline constexpr Failure kFailures[] = {
     {FailureCode::kUnknownKind, "unknown-kind", text::kUnknownKind},
     {FailureCode::kCannotCreate, "cannot-create", text::kCannotCreate},
 };
+
+// failure() indexes the table by code: a row out of place would give a
+// front end one failure's name with another's text.
+constexpr bool each_row_at_its_code() {
+  for (size_t i = 0; i < std::size(kFailures); ++i) {
+    if (static_cast<size_t>(kFailures[i].code) != i) return false;
+  }
+  return std::size(kFailures) == static_cast<size_t>(FailureCode::kCannotCreate) + 1;
+}
+static_assert(each_row_at_its_code(), "kFailures must hold every code once, in the order of the codes");
 
 constexpr const Failure& failure(FailureCode code) {
   return kFailures[static_cast<size_t>(code)];

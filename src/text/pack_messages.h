@@ -115,9 +115,9 @@ inline constexpr Wording kTwice = {"{1} given twice",
 // "wmdpack: {1}（使い方は wmdpack --help）"
 inline constexpr Wording kUsageHint = {"wmdpack: {1} (wmdpack --help shows the usage)",
     "wmdpack: {1}\x81\x69\x8E\x67\x82\xA2\x95\xFB\x82\xCD wmdpack --help\x81\x6A"};
-// "wmdpack: {1}"
-inline constexpr Wording kPrefix = {"wmdpack: {1}",
-    "wmdpack: {1}"};
+// "（{2} のエントリ {1}）"
+inline constexpr Wording kForEntry = {" (entry {1} of {2})",
+    "\x81\x69{2} \x82\xCC\x83\x47\x83\x93\x83\x67\x83\x8A {1}\x81\x6A"};
 
 // The usage, for --help.
 // "使い方: wmdpack --base アーカイブ -o 出力 [--take-format] [ファイル | N=ファイル]...\n"

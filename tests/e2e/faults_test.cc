@@ -69,31 +69,31 @@ std::string kind_label(const ::testing::TestParamInfo<Kind>& info) {
 }
 
 // ---------------------------------------------------------------------------
-// A disk that takes no byte: one output name is a link to /dev/full. The
-// entry of 70000 bytes fails while it is written, the short ones only when
-// their file is closed; both must end the run.
+// A disk that takes no byte: one output name is a link to /dev/full, which
+// accepts the open and fails every write. An entry of 64 KiB or more fails
+// while it is written, by the direct copy; shorter ones, and the header of
+// an empty DAT entry, only when their file is closed. Either way the link
+// is the name that is removed (/dev/full stays as it is), the message
+// replaces that entry's counter and the run ends.
 
-// The write of entry `index` fails; entry 1, of 70000 bytes, goes by the
-// direct copy, the others with their headers in one write.
-struct FaultCase {
+struct FullCase {
   const char* name;
   Kind kind;
-  size_t index;
+  std::vector<size_t> sizes;  // data bytes of each entry
+  size_t index;               // the entry whose file fails
 };
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
 
-// Three entries of the case's kind in d/, as argument mode splits them.
-class ThreeEntryFault : public ToolTest, public ::testing::WithParamInterface<FaultCase> {
+// The case's entries in d/, as argument mode splits them.
+class FailingEntry : public ToolTest, public ::testing::WithParamInterface<FullCase> {
  protected:
-  const std::vector<size_t> sizes_ = {100, 70000, 10};
-
   // Puts the archive in place and takes the tree as it stands before the run.
   void plant(unsigned seed) {
-    const Kind kind = GetParam().kind;
-    Archive a = make_archive(kind, sized_entries(sizes_, seed));
-    file_ = std::string("d/") + archive_name(kind);
+    const FullCase& c = GetParam();
+    Archive a = make_archive(c.kind, sized_entries(c.sizes, static_cast<uint8_t>(seed)));
+    file_ = std::string("d/") + archive_name(c.kind);
     put(file_, a.bytes);
-    split_ = expected_split(a, kind, "SND", "d/");
+    split_ = expected_split(a, c.kind, "SND", "d/");
     before_ = snapshot(root());
   }
 
@@ -101,8 +101,8 @@ class ThreeEntryFault : public ToolTest, public ::testing::WithParamInterface<Fa
 
   // The failure message at the failing entry; the files before it complete.
   void expect_failed_at_index(const RunResult& r) {
-    const FaultCase& c = GetParam();
-    expect_outcome(r, failed_at(c.kind, sizes_.size(), c.index), 255,
+    const FullCase& c = GetParam();
+    expect_outcome(r, failed_at(c.kind, c.sizes.size(), c.index), 255,
                    with(before_, first_files(split_, "d/", c.index)));
   }
 
@@ -113,7 +113,7 @@ class ThreeEntryFault : public ToolTest, public ::testing::WithParamInterface<Fa
 
 // Runs only on posix: a link to /dev/full means nothing to Windows, and DOSBox
 // loses the failed writes in its host buffer (Faults/SmallDisk fills a disk there).
-class DevFull : public ThreeEntryFault {};
+class DevFull : public FailingEntry {};
 
 // The Windows build under wine writes into a link to a device but cannot
 // delete the link.
@@ -127,19 +127,33 @@ TEST_P(DevFull, TheFileThatDidNotFitIsRemovedAndTheRunFails) {
   fs::create_symlink("/dev/full", root() / "d" / split_.names[GetParam().index]);
 
   RunResult r = run_split();
-  // The link itself is the name that is removed; /dev/full stays as it is.
   expect_failed_at_index(r);
 }
 
+// Entry 1, of 70000 bytes, goes by the direct copy, the others with their
+// headers in one write.
+const std::vector<size_t> kThree = {100, 70000, 10};
+const std::vector<size_t> kFiveSmall = {9, 9, 9, 9, 9};
+const std::vector<size_t> kThreeLarge = {100000, 100000, 100000};
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, DevFull,
-    ::testing::Values(FaultCase{"WlkFirstEntry", Kind::wlk, 0},
-                      FaultCase{"WlkLargeEntry", Kind::wlk, 1},
-                      FaultCase{"WlkLastEntry", Kind::wlk, 2},
-                      FaultCase{"MlkLargeEntry", Kind::mlk, 1},
-                      FaultCase{"MlkLastEntry", Kind::mlk, 2},
-                      FaultCase{"DatFirstEntry", Kind::dat, 0},
-                      FaultCase{"DatLargeEntry", Kind::dat, 1}),
+    ::testing::Values(FullCase{"WlkFirstEntry", Kind::wlk, kThree, 0},
+                      FullCase{"WlkLargeEntry", Kind::wlk, kThree, 1},
+                      FullCase{"WlkLastEntry", Kind::wlk, kThree, 2},
+                      FullCase{"MlkLargeEntry", Kind::mlk, kThree, 1},
+                      FullCase{"MlkLastEntry", Kind::mlk, kThree, 2},
+                      FullCase{"DatFirstEntry", Kind::dat, kThree, 0},
+                      FullCase{"DatLargeEntry", Kind::dat, kThree, 1},
+                      FullCase{"WlkThirdOfFive", Kind::wlk, kFiveSmall, 2},
+                      FullCase{"MlkThirdOfFive", Kind::mlk, kFiveSmall, 2},
+                      FullCase{"DatThirdOfFive", Kind::dat, kFiveSmall, 2},
+                      FullCase{"WlkLargeEntries", Kind::wlk, kThreeLarge, 1},
+                      FullCase{"MlkLargeEntries", Kind::mlk, kThreeLarge, 1},
+                      FullCase{"DatFirstOfTwoBytes", Kind::dat, {1, 1}, 0},
+                      FullCase{"WlkOnlyEntry", Kind::wlk, {9}, 0},
+                      // The 44-byte header of an empty entry fails too.
+                      FullCase{"DatEmptyEntryHeader", Kind::dat, {0, 4}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -150,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Runs only on posix: the preloaded close() reaches no Windows tool, and DOSBox
 // never calls it for the tool.
-class CloseFails : public ThreeEntryFault {};
+class CloseFails : public FailingEntry {};
 
 #ifndef WMDSPLIT_CLOSE_SHIM
 #error "WMDSPLIT_CLOSE_SHIM must name the preloaded close() shim"
@@ -171,10 +185,10 @@ TEST_P(CloseFails, AFailedCloseIsAWriteFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CloseFails,
-    ::testing::Values(FaultCase{"WlkFirstEntry", Kind::wlk, 0},
-                      FaultCase{"WlkLargeEntry", Kind::wlk, 1},
-                      FaultCase{"MlkLastEntry", Kind::mlk, 2},
-                      FaultCase{"DatLargeEntry", Kind::dat, 1}),
+    ::testing::Values(FullCase{"WlkFirstEntry", Kind::wlk, kThree, 0},
+                      FullCase{"WlkLargeEntry", Kind::wlk, kThree, 1},
+                      FullCase{"MlkLastEntry", Kind::mlk, kThree, 2},
+                      FullCase{"DatLargeEntry", Kind::dat, kThree, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

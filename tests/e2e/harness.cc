@@ -116,6 +116,16 @@ RunResult run_tool(const std::vector<std::string>& args,
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (chdir(cwd_s.c_str()) != 0) _exit(126);
+    // The tool starts as a shell would start it in the foreground, whatever
+    // the suite was started from: a background job ignores SIGINT, and a
+    // caller may have blocked signals.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (steer.ignored != 0) {
       struct sigaction ignore {};
       ignore.sa_handler = SIG_IGN;

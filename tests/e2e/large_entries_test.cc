@@ -49,6 +49,8 @@ struct LargeCase {
   std::function<Archive(const std::vector<Entry>&)> build;
 };
 
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
 class LargeEntries : public ToolTest, public ::testing::WithParamInterface<LargeCase> {};
 
 TEST_P(LargeEntries, AreCopiedWholeWhereverTheirDataLies) {

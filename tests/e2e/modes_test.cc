@@ -8,6 +8,7 @@
 namespace e2e {
 namespace {
 
+using namespace std::string_literals;
 using text::banner;
 using text::base_prompt;
 using text::count_line;
@@ -204,13 +205,16 @@ TEST_F(ToolTest, InteractiveAbsolutePathWritesIntoCurrentDirectory) {
 
 // The path is read as one word ("%s"), the base name with a width of 5
 // bytes, or 8 for a one-entry archive: white space and empty lines are
-// skipped, and what follows a word stays for the next read.
+// skipped, and what follows a word stays for the next read. A NUL byte
+// typed at a prompt ends the typed text there, as it does in the tool's
+// text buffers, so the file system never sees a name cut short at the NUL
+// (which made every entry land in one file without an extension).
 struct ReadCase {
   const char* name;
   const char* archive;  // file name in the current directory
   Kind kind;
   size_t entries;
-  const char* input;
+  std::string input;
   const char* base;  // expected base name
 };
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
@@ -263,7 +267,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"SingleEntryEmptyBaseName", "ONE.WLK", Kind::wlk,
                                1, "ONE.WLK\n", ""},
                       ReadCase{"NoEntriesAsksFiveBytes", "NONE.DAT", Kind::dat,
-                               0, "NONE.DAT\nNAME\n", "NAME"}),
+                               0, "NONE.DAT\nNAME\n", "NAME"},
+                      ReadCase{"NulEndsTheBaseName", "SND.MLK", Kind::mlk, 3,
+                               "SND.MLK\nTU\0X\n"s, "TU"},
+                      ReadCase{"NulFirstInTheBaseName", "SND.MLK", Kind::mlk, 3,
+                               "SND.MLK\n\0AB\n"s, ""},
+                      // The kind letter is the third byte from the end of
+                      // the text, not of the word typed.
+                      ReadCase{"NulEndsThePath", "SND.MLK", Kind::mlk, 3,
+                               "SND.MLK\0WX\nTU\n"s, "TU"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // Typing "SOUNDFX" at a one-entry prompt keeps all seven bytes (width 8),

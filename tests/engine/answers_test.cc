@@ -2,6 +2,7 @@
 // reads, spelled out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ std::string answer_for(std::vector<uint8_t> bytes, const char* name, const char*
   MemoryArchive fp(std::move(bytes));
   ArchiveContents c;
   read_contents(fp, name, c);
-  return open_answer(c, base);
+  return open_answer(c, base, refusal_of(fp, name, c));
 }
 
 TEST(EngineAnswers, EntriesGoWithNamesAndFormats) {
@@ -64,11 +65,44 @@ TEST(EngineAnswers, MidiEntriesHaveNoWaveAndNoLayout) {
 TEST(EngineAnswers, FailuresCarryTheirCodeAndWhatWasPrintedBefore) {
   EXPECT_EQ(answer_for({}, "SOUND.XYZ", ""),
             std::string("{\"ok\":false,\"code\":\"unknown-kind\",\"message\":") +
-                kUnknownKindBytes + ",\"kindMessage\":null}");
+                kUnknownKindBytes +
+                ",\"kindMessage\":null,\"kind\":null,\"refusal\":\"kind-letter\",\"count\":null}");
   // The kind was decided and printed before the empty archive failed.
   EXPECT_EQ(answer_for({}, "EMPTY.WLK", ""),
             std::string("{\"ok\":false,\"code\":\"unknown-kind\",\"message\":") +
-                kUnknownKindBytes + ",\"kindMessage\":" + kWlkKindBytes + "}");
+                kUnknownKindBytes + ",\"kindMessage\":" + kWlkKindBytes +
+                ",\"kind\":\"wlk\",\"refusal\":\"empty\",\"count\":null}");
+}
+
+// Why each refused archive was refused, as the name and the bytes decide
+// it: the name counts in bytes, so "Wé" (W and two bytes of UTF-8) has the
+// kind letter W.
+TEST(EngineAnswers, RefusalsSayWhy) {
+  const std::vector<uint8_t> signed_many = {'W', 'L', 'K', 0, 0, 0, 0, 0, 0xE8, 0x03, 0, 0};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* kind_refusal_count;
+  } cases[] = {
+      {"AB", {1, 2, 3}, R"("kind":null,"refusal":"short-name","count":null)"},
+      {"\xC3\xA9", {1, 2, 3}, R"("kind":null,"refusal":"short-name","count":null)"},
+      {"NOTES.TXT", {1, 2, 3}, R"("kind":null,"refusal":"kind-letter","count":null)"},
+      {"EMPTY.MLK", {}, R"("kind":"mlk","refusal":"empty","count":null)"},
+      {"W\xC3\xA9", {}, R"("kind":"wlk","refusal":"empty","count":null)"},
+      {"MANY.DAT", {0xE8, 0x03, 0, 0}, R"("kind":"dat","refusal":"too-many","count":1000)"},
+      {"MANY.WLK", signed_many, R"("kind":"wlk","refusal":"too-many","count":1000)"},
+      {"CUT.WLK", {2, 0, 0x10, 0}, R"("kind":"wlk","refusal":"directory-cut","count":null)"},
+      {"W\xC3\xA9", {5}, R"("kind":"wlk","refusal":"directory-cut","count":null)"},
+  };
+  for (const auto& c : cases) {
+    const std::string got = answer_for(c.bytes, c.name, "");
+    EXPECT_EQ(got.rfind("{\"ok\":false,\"code\":\"unknown-kind\",", 0), 0u) << c.name << ": " << got;
+    const std::string tail = std::string(c.kind_refusal_count) + "}";
+    EXPECT_EQ(got.substr(got.size() - std::min(got.size(), tail.size())), tail) << c.name;
+  }
+  // An archive it can read has no refusal.
+  const std::string read = answer_for(signed_wlk(), "W\xC3\xA9", "W");
+  EXPECT_EQ(read.rfind("{\"ok\":true,\"kind\":\"wlk\",\"layout\":\"signed\",", 0), 0u) << read;
 }
 
 TEST(EngineAnswers, FailuresListEveryCodeWithItsText) {

@@ -1,8 +1,8 @@
 # Fails when a script of the browser edition imports from a folder of web/
 # above its own, and so when two folders import each other.
 #   cmake -DSOURCE_DIR=<dir holding web/> -P check_web_layers.cmake
-# Folders from the bottom: workers (the pool and the channel to a worker)
-# < midi (MIDI files, the synthesizer) < engine (the engine's worker and
+# Folders from the bottom: zip (the size a ZIP may have) < workers (the
+# pool and the channel to a worker) < midi (MIDI files, the synthesizer) < engine (the engine's worker and
 # the requests made of it) < module (the public API) < page; then what only
 # builds and tests use: support < tests, tools. A folder may import from
 # itself and from any folder below it. Packages (bare names) and the build's
@@ -11,7 +11,7 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_web_layers: SOURCE_DIR is not set")
 endif()
 
-set(order workers midi engine module page support "tests|tools")
+set(order zip workers midi engine module page support "tests|tools")
 set(rank 0)
 foreach(step IN LISTS order)
   string(REPLACE "|" ";" folders "${step}")

@@ -1,6 +1,7 @@
 // In-memory stand-ins for the platform: an archive that is a byte vector,
 // output files that can be made to fail, and a console with scripted input.
-// Fixtures are built with put_u16le and put_u32le from output/little_endian.h.
+// Whole archives come from support/archive_builder.h, odd bytes from
+// put_u16le and put_u32le of output/little_endian.h.
 #pragma once
 
 #include <cstdint>

@@ -78,5 +78,14 @@ TEST(WlkLayout, ExactWlkThenVariantByteThree) {
   }
 }
 
+// What a writer may put in: the table's capacity, or what the count field
+// holds where that is less.
+TEST(EntryLimit, TheTableOrTheCountFieldWhicheverIsLess) {
+  EXPECT_EQ(entry_limit(kWlk, kPlainWlk), 999u);
+  EXPECT_EQ(entry_limit(kWlk, kExtendedWlk), 999u);
+  EXPECT_EQ(entry_limit(kDat, kDatLayout), 999u);
+  EXPECT_EQ(entry_limit(kMlk, kMlkLayout), 255u);
+}
+
 }  // namespace
 }  // namespace wmd

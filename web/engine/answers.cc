@@ -72,8 +72,8 @@ void write_contents(JsonWriter& j, const ArchiveContents& c, std::string_view ba
 }
 
 // What the tool printed before it failed: the kind's message, once the kind
-// was decided.
-void write_failure(JsonWriter& j, const Failure& f, const ArchiveContents& c) {
+// was decided; and why it failed.
+void write_failure(JsonWriter& j, const Failure& f, const ArchiveContents& c, const Refusal& refusal) {
   j.key("ok");
   j.boolean(false);
   j.key("code");
@@ -83,6 +83,21 @@ void write_failure(JsonWriter& j, const Failure& f, const ArchiveContents& c) {
   j.key("kindMessage");
   if (c.kind != nullptr)
     j.bytes(c.kind->message);
+  else
+    j.null();
+  j.key("kind");
+  if (c.kind != nullptr)
+    j.string(c.kind->name);
+  else
+    j.null();
+  j.key("refusal");
+  if (refusal.reason != nullptr)
+    j.string(refusal.reason);
+  else
+    j.null();
+  j.key("count");
+  if (refusal.count != 0)
+    j.number(refusal.count);
   else
     j.null();
 }
@@ -100,11 +115,11 @@ std::string failures_answer() {
   return j.text();
 }
 
-std::string open_answer(const ArchiveContents& c, std::string_view base) {
+std::string open_answer(const ArchiveContents& c, std::string_view base, const Refusal& refusal) {
   JsonWriter j;
   j.begin_object();
   if (const Failure* failed = contents_failure(c))
-    write_failure(j, *failed, c);
+    write_failure(j, *failed, c, refusal);
   else
     write_contents(j, c, base);
   j.end_object();

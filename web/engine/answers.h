@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "output/entries.h"
+#include "refusal.h"
 
 namespace wmd {
 
@@ -15,7 +16,8 @@ std::string failures_answer();
 
 // The contents read (kind, layout, kind message, count, and each entry's
 // place, name under this base name, and WAVE format), or the failure that
-// ends the run with what the tool printed before it.
-std::string open_answer(const ArchiveContents& c, std::string_view base);
+// ends the run with what the tool printed before it, the kind if it was
+// decided, and the refusal's reason.
+std::string open_answer(const ArchiveContents& c, std::string_view base, const Refusal& refusal = {});
 
 }  // namespace wmd

@@ -16,6 +16,7 @@
 #include "platform/buffered_output.h"
 #include "platform/range_copy.h"
 #include "platform/whole_characters.h"
+#include "refusal.h"
 #include "run/cmdline_path.h"
 
 // Supplied by the worker (engine_library.js). Offsets go as doubles: a File
@@ -113,7 +114,7 @@ using wmd::engine;
 extern "C" const char* wmd_failures() { return wmd::keep(engine(), wmd::failures_answer()); }
 
 // Reads the archive's kind and directory under its file name (UTF-8), and
-// answers with them or with the failure.
+// answers with them or with the failure and why.
 extern "C" const char* wmd_open(const char* filename) {
   wmd::Engine& e = engine();
   e.contents = wmd::ArchiveContents{};
@@ -123,7 +124,7 @@ extern "C" const char* wmd_open(const char* filename) {
   // Windows build does.
   if (wmd::contents_failure(e.contents) == nullptr)
     e.base = wmd::whole_utf8(wmd::base_name(filename, e.contents.dir->entry_count, wmd::kFileNameRules));
-  return wmd::keep(e, wmd::open_answer(e.contents, e.base));
+  return wmd::keep(e, wmd::open_answer(e.contents, e.base, wmd::refusal_of(e.file, filename, e.contents)));
 }
 
 // Sends the whole file of an entry through the sink.

@@ -6,6 +6,8 @@ import { Zip } from 'fflate';
 import createEngine from 'wmdsplit:engine';
 import { midiFacts } from '../midi/smf.js';
 import { serve } from '../workers/serve.js';
+import { checkZipSize } from '../zip/size.js';
+import { fileBytes } from './file-bytes.js';
 import { ENGINE_OPERATIONS } from './operations.js';
 
 // Each read of a File from a worker is a round trip to the browser, slow
@@ -16,11 +18,6 @@ const WINDOW_BYTES = 4 << 20;
 const BULK_WINDOW_BYTES = 16 << 20;
 // What an entry lacks past the archive's end reads as 0xFF.
 const FILL = new Blob([new Uint8Array(1 << 20).fill(0xFF)]);
-// The ZIP writer knows no 64-bit extension: sizes and offsets end at 4 GiB.
-const ZIP_LIMIT = 2 ** 32 - 1;
-// Local header, data descriptor and central record of one member, beside
-// its name.
-const ZIP_MEMBER_BYTES = 30 + 16 + 46;
 
 let engine = null;
 // The tool's failure messages by code, as the engine gives them.
@@ -102,13 +99,14 @@ function engineAnswer(ptr) {
 }
 
 // A failure of the tool's own: its code, and its message (Shift JIS bytes)
-// as text.
+// as text; for an archive refused, why, as the engine tells it.
 class ToolFailure extends Error {
-  constructor(code, bytes, kindBytes = null) {
+  constructor(code, bytes, kindBytes = null, refused = {}) {
     super(new TextDecoder('shift_jis').decode(new Uint8Array(bytes)));
     this.code = code;
     // What the tool printed before the failure (the kind it recognised).
     this.kindMessage = kindBytes ? new TextDecoder('shift_jis').decode(new Uint8Array(kindBytes)) : null;
+    if (refused.refusal) Object.assign(this, { kind: refused.kind, refusal: refused.refusal, count: refused.count });
   }
 }
 
@@ -119,7 +117,7 @@ function open() {
   const answer = withCString(new TextEncoder().encode(file.name), (p) => engineAnswer(engine._wmd_open(p)));
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
-  if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage);
+  if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage, answer);
   const entries = answer.entries.map(({ start, length, getsFile, name, wave }, index) => {
     const entry = { index, name: getsFile ? name : null, start, length, wave };
     if (wave) Object.assign(entry, { channels: wave.channels, bitsPerSample: wave.bitsPerSample, sampleRate: wave.sampleRate });
@@ -143,10 +141,6 @@ function writeEntry(entry, limit = entry.start + entry.length) {
   return { blob, crc: engine._wmd_crc() >>> 0 };
 }
 
-function fileSize(entry) {
-  return entry.length + (entry.wave?.headerBytes ?? 0);
-}
-
 function extract(info, index) {
   const entry = info.entries[index];
   if (!entry || entry.name === null) throw new RangeError(`entry ${index} gets no file`);
@@ -161,14 +155,9 @@ function plan(info, indexes) {
     if (!entry) throw new RangeError(`no entry ${i}`);
     return entry;
   }).filter((e) => e.name !== null);
-  let zipSize = 22;
-  let totalBytes = 0;
-  for (const e of chosen) {
-    totalBytes += fileSize(e);
-    zipSize += fileSize(e) + ZIP_MEMBER_BYTES + 2 * new TextEncoder().encode(e.name).length;
-  }
-  if (zipSize > ZIP_LIMIT) throw new RangeError('the ZIP would be larger than 4 GiB; save the entries one by one');
-  return { indexes: chosen.map((e) => e.index), sizes: chosen.map(fileSize), totalBytes };
+  const sizes = chosen.map(fileBytes);
+  checkZipSize(chosen.map((e, k) => ({ name: e.name, bytes: sizes[k] })));
+  return { indexes: chosen.map((e) => e.index), sizes, totalBytes: sizes.reduce((sum, n) => sum + n, 0) };
 }
 
 // The bytes read inside the entries being written, reported a few MiB at a

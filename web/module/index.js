@@ -7,6 +7,7 @@ import * as midi from '../midi/index.js';
 import { Archive } from './archive.js';
 
 export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
+export { fileBytes } from '../engine/file-bytes.js';
 
 // Opens file (a File, or a Blob with a name) as the tool opens its argument:
 // its name decides the kind. Rejects with the tool's own message. An MLK

@@ -1,15 +1,27 @@
 // Every open archive saved at once as one ZIP, a folder per archive
 // ("BGM.WLK/BGM000.wav"), with its own progress bar and cancel button.
 import { makeZip } from '../module/index.js';
-import { $, escapeHtml } from './dom.js';
-import { progress } from './job.js';
-import { messageHtml, PageFailure } from './message.js';
+import { checkZipSize } from '../zip/size.js';
+import { $ } from './dom.js';
+import { listOf, progress, runJob, statusHtml } from './job.js';
 import { panels } from './panel.js';
-import { deliverZip, pickZipFile, zipBytes } from './saving.js';
+import { deliver, pickSaveFile } from './save-target.js';
+import { zipMembers } from './saving.js';
 import { t } from './words.js';
 
-const ZIP_LIMIT = 2 ** 32 - 1;
-let job = null;
+// The job's owner: the section above the archives.
+const everything = { el: $('everything'), job: null, status: null, show, cancel: $('everything-cancel') };
+
+function show() {
+  const { job, status } = everything;
+  const hadFocus = everything.el.contains(document.activeElement);
+  $('everything-progress').hidden = !job;
+  $('save-everything').disabled = Boolean(job);
+  if (job) progress(job, job.done, job.total, job.fraction);
+  $('everything-status').innerHTML = statusHtml(status);
+  // Cancel is gone at the end: the focus goes back to the button that started it.
+  if (!job && hadFocus && !everything.el.contains(document.activeElement)) $('save-everything').focus();
+}
 
 // The button shows while an archive is open.
 export function showEverything() {
@@ -26,30 +38,31 @@ function folders(open) {
   });
 }
 
-function setStatus(html) {
-  $('everything-status').innerHTML = html;
+function setStatus(status) {
+  everything.status = status;
+  show();
 }
 
 export async function saveEverything() {
-  if (job) return;
+  if (everything.job) return undefined;
   const open = panels.filter((p) => p.archive);
   const names = folders(open);
-  const planned = open.flatMap((p, k) => p.archive.entries.filter((e) => e.name !== null).map((e) => ({ name: `${names[k]}/${e.name}`, entry: e })));
-  setStatus('');
-  if (planned.length === 0) return setStatus(escapeHtml(t('nothingSelected')));
-  if (zipBytes(planned) > ZIP_LIMIT) return setStatus(messageHtml(new PageFailure('zip-too-large')));
-  const target = await pickZipFile({ el: $('everything') }, t('everythingZip'));
+  const lists = open.map((p) => listOf(p, null));
+  const planned = open.flatMap((p, k) => zipMembers(p.archive.entries, lists[k], `${names[k]}/`));
+  setStatus(null);
+  if (planned.length === 0) return setStatus({ words: ['nothingSelected'] });
+  try {
+    checkZipSize(planned);
+  } catch (error) {
+    return setStatus({ error });
+  }
+  const zipName = t('everythingZip');
+  const target = await pickSaveFile(zipName, (error) => setStatus({ error }));
   if (target === undefined) return undefined;
   const share = target ? 0.5 : 1;
-  const total = planned.length;
-  job = { controller: new AbortController(), words: 'readingEntries', done: 0, total, fraction: 0, panel: $('everything') };
-  $('everything-progress').hidden = false;
-  $('save-everything').disabled = true;
-  $('everything-cancel').focus();
-  progress(job, 0, total, 0);
-  let html;
-  try {
-    const totalBytes = planned.reduce((sum, { entry }) => sum + entry.length, 0) || 1;
+  return runJob(everything, 'readingEntries', planned.length, async (job) => {
+    const total = planned.length;
+    const totalBytes = planned.reduce((sum, { bytes }) => sum + bytes, 0) || 1;
     let before = { done: 0, bytes: 0 };
     const members = [];
     for (const [k, p] of open.entries()) {
@@ -61,19 +74,10 @@ export async function saveEverything() {
     }
     job.controller.signal.throwIfAborted();
     const zip = await makeZip(members);
-    const status = await deliverZip(zip, target, t('everythingZip'), job, share);
-    html = escapeHtml(t(...status.words));
-  } catch (error) {
-    html = error?.name === 'AbortError' ? escapeHtml(t('cancelled')) : messageHtml(error);
-  }
-  const hadFocus = $('everything').contains(document.activeElement);
-  job = null;
-  $('everything-progress').hidden = true;
-  $('save-everything').disabled = false;
-  if (hadFocus) $('save-everything').focus();
-  setStatus(html);
+    return deliver(zip, target, zipName, job, share);
+  });
 }
 
 export function cancelEverything() {
-  job?.controller.abort();
+  everything.job?.controller.abort();
 }

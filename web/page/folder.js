@@ -1,8 +1,10 @@
 // Saving into a folder the user picks, file by file: asks before replacing
 // a file, never replaces an open archive, and leaves no half-written file.
+import { fileBytes } from '../module/index.js';
 import { $ } from './dom.js';
 import { listOf, progress, runJob } from './job.js';
 import { panels, setStatus } from './panel.js';
+import { writeBlob } from './streaming.js';
 import { t } from './words.js';
 
 export async function saveToFolder(item, indexes) {
@@ -23,7 +25,7 @@ export async function saveToFolder(item, indexes) {
     const kept = [];
     // The bar moves with the bytes written, inside large files too.
     const entries = item.archive.entries;
-    const sizeOf = (i) => entries[i].length + (entries[i].wave ? entries[i].wave.headerBytes : 0);
+    const sizeOf = (i) => fileBytes(entries[i]);
     const totalBytes = list.reduce((sum, i) => sum + sizeOf(i), 0) || 1;
     let doneBytes = 0;
     const step = (n, index) => {
@@ -82,24 +84,13 @@ async function isOpenArchive(handle) {
   return false;
 }
 
-// The writable stream keeps its bytes aside until it closes, so a cancelled or
-// failed write leaves an existing file as it was; a file made for it is removed.
+// A cancelled or failed write leaves an existing file as it was (the
+// writable keeps its bytes aside until it closes); a file made for it is removed.
 async function writeFile(folder, name, existing, blob, signal, onBytes) {
   const handle = existing ?? await folder.getFileHandle(name, { create: true });
-  let writable = null;
-  let written = 0;
-  const counter = new TransformStream({
-    transform(chunk, controller) {
-      written += chunk.byteLength;
-      onBytes(written);
-      controller.enqueue(chunk);
-    },
-  });
   try {
-    writable = await handle.createWritable();
-    await blob.stream().pipeThrough(counter).pipeTo(writable, { signal });
+    await writeBlob(blob, await handle.createWritable(), { signal, onBytes });
   } catch (error) {
-    await writable?.abort().catch(() => {});
     if (!existing) await folder.removeEntry(name).catch(() => {});
     throw error;
   }

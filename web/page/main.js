@@ -4,15 +4,15 @@
 // the parts that do the work.
 import { openArchive } from '../module/index.js';
 import { showBank, startBank } from './bank.js';
-import { diagnose } from './diagnosis.js';
 import { $, escapeHtml } from './dom.js';
 import { cancelEverything, saveEverything, showEverything } from './everything.js';
 import { saveToFolder } from './folder.js';
-import { failureOf } from './message.js';
 import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
 import { onPlayEnd, onPlayFailure, play, playerControl, playingFrom, showName, step, stopPlaying } from './player.js';
 import { saveOne, saveWave, saveWaveZip, saveZip } from './saving.js';
-import { changeSelection, filterInput, showFacts, tableClick, tableKey } from './table.js';
+import { filterInput, tableClick, tableKey } from './table-keys.js';
+import { showFacts } from './table-scroll.js';
+import { changeSelection } from './table-selection.js';
 import { language, switchLanguage, t } from './words.js';
 
 function applyWords() {
@@ -97,9 +97,8 @@ function openFiles(files, handles = []) {
         showFacts(item);
         setStatus(item, { error });
       });
-    }, async (error) => {
+    }, (error) => {
       item.error = error;
-      if (failureOf(error).code === 'unknown-kind') item.diagnosis = await diagnose(file);
       renderPanel(item);
     });
   });

@@ -24,21 +24,13 @@ const BROWSER_ERRORS = {
   SecurityError: 'not-allowed',
 };
 
-// The page's own failures carry their code on the error they throw.
-export class PageFailure extends Error {
-  constructor(code) {
-    super(code);
-    this.code = code;
-  }
-}
-
 // {code, tool, kindMessage}: the failure's code (the engine's for the
 // tool's failures), the tool's message if it printed one, and what it
 // printed before it.
 export function failureOf(error) {
   const text = String(error?.message ?? error);
   if (typeof error?.code === 'string' && t(explanationKey(error.code))) {
-    return { code: error.code, tool: error instanceof PageFailure ? null : text, kindMessage: error.kindMessage ?? null };
+    return { code: error.code, tool: text, kindMessage: error.kindMessage ?? null };
   }
   if (BROWSER_ERRORS[error?.name]) return { code: BROWSER_ERRORS[error.name], tool: null };
   if (/memory/i.test(text)) return { code: 'out-of-memory', tool: null };

@@ -1,11 +1,12 @@
 // One panel per open archive: its facts, its save buttons, the progress of
 // a save, its status line and its table, or the message it failed with.
 import { $, escapeHtml } from './dom.js';
-import { kindOfName } from './diagnosis.js';
 import { number } from './format.js';
+import { statusHtml } from './job.js';
 import { messageHtml } from './message.js';
 import { isPlayingFrom, stopPlaying } from './player.js';
-import { focusCursor, mountTable, tableHtml } from './table.js';
+import { tableHtml } from './table-markup.js';
+import { focusCursor, mountTable } from './table-scroll.js';
 import { t } from './words.js';
 
 const archivesEl = $('archives');
@@ -22,6 +23,7 @@ export function addPanel(file, handle) {
     id: nextId++, file, handle, archive: null, error: null, selected: new Set(), job: null, status: null,
     filter: '', sort: { key: 'index', dir: 1 }, view: null, cursor: 0, anchor: null,
   };
+  item.show = () => renderPanel(item);
   item.el = document.createElement('section');
   item.el.className = 'archive';
   item.el.setAttribute('aria-labelledby', `archive-${item.id}-title`);
@@ -47,12 +49,12 @@ export function renderPanel(item) {
   let html = `<div class="archive-head"><h2 id="${id}-title" tabindex="-1">${name}</h2>
     <button type="button" class="quiet" data-action="close" aria-label="${escapeHtml(t('closeLabel', item.file.name))}">${escapeHtml(t('close'))}</button></div>`;
   if (item.error) {
-    html += failedFactsHtml(item) + messageHtml(item.error, (code) => (code === 'unknown-kind' && item.diagnosis
-      ? t(`fail:${item.diagnosis.code}`, ...item.diagnosis.args) : null));
+    html += failedFactsHtml(item) + messageHtml(item.error, (code) => (code === 'unknown-kind' && item.error.refusal
+      ? t(`fail:${item.error.refusal}`, item.error.count) : null));
   } else if (!item.archive) {
     html += `<p class="status">${escapeHtml(t('opening'))}</p>`;
   } else {
-    html += factsHtml(item) + actionsHtml(item) + jobHtml(item) + statusHtml(item) + tableHtml(item);
+    html += factsHtml(item) + actionsHtml(item) + jobHtml(item) + statusLineHtml(item) + tableHtml(item);
   }
   const focus = focusOf(item);
   item.el.innerHTML = html;
@@ -84,9 +86,10 @@ export function restoreFocus(item, focus) {
   el?.focus({ preventScroll: true });
 }
 
-// What was recognised of an archive the tool refused: its kind by name, its size.
+// What was recognised of an archive the tool refused: the kind the engine
+// decided from its name, its size.
 function failedFactsHtml(item) {
-  const kind = kindOfName(item.file.name);
+  const kind = item.error.kind?.toUpperCase();
   return `<dl class="facts">${kind ? fact('kind', kind) : ''}${fact('size', `${number(item.file.size)} B`)}</dl>`;
 }
 
@@ -123,20 +126,13 @@ function jobHtml(item) {
 }
 
 // The status line stays in place, so that a screen reader announces what appears in it.
-function statusHtml(item) {
-  return `<div class="status" role="status">${statusText(item)}</div>`;
-}
-
-function statusText(item) {
-  if (!item.status) return '';
-  if (item.status.error) return messageHtml(item.status.error);
-  const notes = (item.status.notes ?? []).map((note) => ` ${escapeHtml(note)}`).join('');
-  return `${escapeHtml(t(...item.status.words))}${notes}`;
+function statusLineHtml(item) {
+  return `<div class="status" role="status">${statusHtml(item.status)}</div>`;
 }
 
 export function setStatus(item, status) {
   item.status = status;
   const line = item.el.querySelector('.status');
   if (!line || !item.archive) return renderPanel(item);
-  line.innerHTML = statusText(item);
+  line.innerHTML = statusHtml(item.status);
 }

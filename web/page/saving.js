@@ -1,32 +1,14 @@
-// Saving one entry's file through the browser's downloads, and ZIPs: into a
-// file the user picks where the browser lets the page write one (then
-// "Saved" means the file is whole on disk), else through the downloads.
+// The saves of an archive's panel: one entry's file, ZIPs of its files, and
+// a MIDI entry's WAVE file or a ZIP of them, each with its progress bar and
+// Cancel, ending with a status that says where the file went.
+import { fileBytes } from '../module/index.js';
+import { checkZipSize } from '../zip/size.js';
+import { download } from './download.js';
 import { baseName } from './format.js';
 import { listOf, progress, runJob } from './job.js';
-import { PageFailure } from './message.js';
 import { setStatus } from './panel.js';
-import { readThrough } from './reading.js';
-
-// The ZIP writer knows no 64-bit extension: sizes and offsets end at 4 GiB.
-const ZIP_LIMIT = 2 ** 32 - 1;
-const ZIP_END_BYTES = 22;
-// Local header, data descriptor and central record of one member, beside its name.
-const ZIP_MEMBER_BYTES = 30 + 16 + 46;
-
-const canPickSave = () => typeof window.showSaveFilePicker === 'function';
-
-function download(blob, name) {
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = name;
-  link.hidden = true;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  // The download has taken its copy well before this.
-  setTimeout(() => URL.revokeObjectURL(url), 60_000);
-}
+import { deliver, pickSaveFile } from './save-target.js';
+import { readThrough } from './streaming.js';
 
 export async function saveOne(item, index) {
   try {
@@ -34,78 +16,27 @@ export async function saveOne(item, index) {
     const blob = await item.archive.extract(index);
     await readThrough(blob);
     download(blob, name);
-    setStatus(item, { words: ['savedZip', name] });
+    setStatus(item, { words: ['saved', name] });
   } catch (error) {
     setStatus(item, { error });
   }
 }
 
-function fileBytes(entry) {
-  return entry.length + (entry.wave?.headerBytes ?? 0);
-}
-
-// The size of the ZIP of members [{name, entry}]: refused before any work when
-// it would not fit.
-export function zipBytes(members) {
-  const encoder = new TextEncoder();
-  return members.reduce((sum, { name, entry }) => sum + fileBytes(entry) + ZIP_MEMBER_BYTES + 2 * encoder.encode(name).length, ZIP_END_BYTES);
-}
-
-// Asks where the ZIP goes, while the click still lets the page ask: a file
-// handle, null for the downloads, or undefined when the user said no.
-export async function pickZipFile(item, name) {
-  if (!canPickSave()) return null;
-  try {
-    return await window.showSaveFilePicker({ suggestedName: name, types: [{ description: 'ZIP', accept: { 'application/zip': ['.zip'] } }] });
-  } catch (error) {
-    if (error?.name !== 'AbortError') setStatus(item, { error });
-    return undefined;
-  }
-}
-
-// Writes the ZIP into the picked file, or hands it to the downloads; the
-// status that says which. The writable keeps its bytes aside until it closes.
-export async function deliverZip(zip, target, name, job, share) {
-  if (!target) {
-    download(zip, name);
-    return { words: ['handedZip', name] };
-  }
-  const writable = await target.createWritable();
-  let written = 0;
-  const total = zip.size;
-  try {
-    const counter = new TransformStream({
-      transform(chunk, controller) {
-        written += chunk.byteLength;
-        progress(job, sizeText(written), sizeText(total), share + (1 - share) * (written / total), 'writingZip');
-        controller.enqueue(chunk);
-      },
-    });
-    await zip.stream().pipeThrough(counter).pipeTo(writable, { signal: job.controller.signal });
-  } catch (error) {
-    await writable.abort().catch(() => {});
-    throw error;
-  }
-  return { words: ['savedZip', name] };
-}
-
-export function sizeText(bytes) {
-  const units = ['B', 'KiB', 'MiB', 'GiB'];
-  let value = bytes;
-  let unit = 0;
-  while (value >= 1024 && unit < units.length - 1) { value /= 1024; unit++; }
-  return unit === 0 ? `${value} B` : `${value.toFixed(1)} ${units[unit]}`;
+// The members of a ZIP of an archive's entries, as the ZIP's size needs them.
+export function zipMembers(entries, list, folder = '') {
+  return list.map((i) => ({ name: `${folder}${entries[i].name}`, bytes: fileBytes(entries[i]) }));
 }
 
 export async function saveZip(item, indexes) {
   const list = listOf(item, indexes);
   if (list.length === 0) return setStatus(item, { words: ['nothingSelected'] });
-  const entries = item.archive.entries;
-  if (zipBytes(list.map((i) => ({ name: entries[i].name, entry: entries[i] }))) > ZIP_LIMIT) {
-    return setStatus(item, { error: new PageFailure('zip-too-large') });
+  try {
+    checkZipSize(zipMembers(item.archive.entries, list));
+  } catch (error) {
+    return setStatus(item, { error });
   }
   const zipName = `${baseName(item.file.name)}.zip`;
-  const target = await pickZipFile(item, zipName);
+  const target = await pickSaveFile(zipName, (error) => setStatus(item, { error }));
   if (target === undefined) return undefined;
   // Reading the entries is half the work when the page writes the ZIP itself.
   const share = target ? 0.5 : 1;
@@ -119,7 +50,7 @@ export async function saveZip(item, indexes) {
     if (indexes) options.indexes = list;
     const zip = await item.archive.extractAll(options);
     job.controller.signal.throwIfAborted();
-    return deliverZip(zip, target, zipName, job, share);
+    return deliver(zip, target, zipName, job, share);
   });
 }
 
@@ -132,7 +63,7 @@ export function saveWave(item, index) {
     const wave = await item.archive.render(index, { loops: item.waveLoops ?? 0, onProgress, signal: job.controller.signal });
     job.controller.signal.throwIfAborted();
     download(wave, name);
-    return { words: ['savedZip', name] };
+    return { words: ['saved', name] };
   });
 }
 
@@ -149,6 +80,6 @@ export async function saveWaveZip(item, indexes) {
     const zip = await item.archive.renderAll({ indexes: list, loops: item.waveLoops ?? 0, onProgress, signal: job.controller.signal });
     job.controller.signal.throwIfAborted();
     download(zip, zipName);
-    return { words: ['savedZip', zipName] };
+    return { words: ['saved', zipName] };
   });
 }

@@ -61,7 +61,7 @@ const RAW = /NotFoundError|NotReadableError|could not be found at the time|Somet
 // Japanese text: kana or kanji.
 const JAPANESE = /[\u3040-\u30ff\u4e00-\u9fff]/;
 
-// --- 1 and 2: the archive changed or went away after it was opened ------
+// --- The archive changed or went away after it was opened ----------------
 
 const CHANGES = {
   removed: (file) => fs.rmSync(file),
@@ -69,7 +69,7 @@ const CHANGES = {
 };
 
 for (const [change, apply] of Object.entries(CHANGES)) {
-  test(`fault 1: an archive ${change} after opening: neither Save nor Play reports success`, async () => {
+  test(`an archive ${change} after opening: neither Save nor Play reports success`, async () => {
     const c = layoutCases()[0];
     const session = await openPage(suite.browser);
     const { page } = session;
@@ -97,7 +97,7 @@ for (const [change, apply] of Object.entries(CHANGES)) {
 
 // [page language, browser language]
 for (const [lang, language] of [['en', 'en-US'], ['ja', 'ja-JP']]) {
-  test(`fault 2: a ZIP of a removed archive fails in words of the page (${lang}), not the browser's`, async () => {
+  test(`a ZIP of a removed archive fails in words of the page (${lang}), not the browser's`, async () => {
     const c = layoutCases()[0];
     const session = await openPage(suite.browser, { language });
     const { page } = session;
@@ -119,34 +119,55 @@ for (const [lang, language] of [['en', 'en-US'], ['ja', 'ja-JP']]) {
   });
 }
 
-// --- 3: the 4 GiB refusal ------------------------------------------------
+// --- The 4 GiB refusal -----------------------------------------------------
+
+// A save picker that counts how often it is asked, and a note of any
+// progress bar that appears.
+const countingPicker = () => {
+  window.pickerAsked = 0;
+  window.showSaveFilePicker = async () => {
+    window.pickerAsked++;
+    return { createWritable: async () => new WritableStream() };
+  };
+  window.barShown = false;
+  document.addEventListener('DOMContentLoaded', () => new MutationObserver(() => {
+    if (document.querySelector('.progress, .everything-progress:not([hidden])')) window.barShown = true;
+  }).observe(document.body, { subtree: true, childList: true, attributes: true }));
+};
 
 for (const [lang, language] of [['en', 'en-US'], ['ja', 'ja-JP']]) {
-  test(`fault 3: the 4 GiB ZIP refusal reads as a sentence of the page (${lang})`, async () => {
+  test(`a ZIP past 4 GiB is refused in a sentence of the page (${lang}) before the save picker is asked or a bar shows`, async () => {
     // Two entries that claim nearly 4 GiB each, far past the archive's end.
     const claims = { name: 'CLAIMS.DAT', bytes: dat([{ start: 100, length: 0xfffffff0 }, { start: 0, length: 0xfffffff0 }]).bytes };
-    const session = await openPage(suite.browser, { language });
+    const session = await openPage(suite.browser, { language, before: countingPicker });
     const { page } = session;
     await choose(page, [onDisk(claims)]);
     const [panel] = await panels(page, 1);
     await click(panel, '[data-action="zip-all"]');
     const text = await statusOf(page, panel);
-    assert.doesNotMatch(text, RAW, text);
-    assert.doesNotMatch(text, /details follow|詳細は次/, `no details announced below: "${text}"`);
-    assert.match(text, /4 GiB/, text);
-    if (lang === 'ja') {
-      assert.match(text, JAPANESE, text);
-      assert.doesNotMatch(text, /[A-Za-z]{4,}/, `no English: "${text}"`);
-    } else {
-      assert.match(text, /^[A-Z]/, `starts as a sentence: "${text}"`);
+    await page.click('#save-everything');
+    await page.waitForFunction(() => document.getElementById('everything-status').textContent.trim(), { timeout: 20000 });
+    const everything = await page.$eval('#everything-status', (s) => s.textContent.trim());
+    for (const said of [text, everything]) {
+      assert.doesNotMatch(said, RAW, said);
+      assert.doesNotMatch(said, /details follow|詳細は次/, `no details announced below: "${said}"`);
+      assert.match(said, /4 GiB/, said);
+      if (lang === 'ja') {
+        assert.match(said, JAPANESE, said);
+        assert.doesNotMatch(said, /[A-Za-z]{4,}/, `no English: "${said}"`);
+      } else {
+        assert.match(said, /^[A-Z]/, `starts as a sentence: "${said}"`);
+      }
     }
+    assert.deepEqual(await page.evaluate(() => ({ asked: window.pickerAsked, bar: window.barShown })), { asked: 0, bar: false },
+      'neither the save picker nor a progress bar came before the refusal');
     await finish(session);
   });
 }
 
-// --- 4: entries with nothing to hear ----------------------------------------
+// --- Entries with nothing to hear ----------------------------------------
 
-test('fault 4: Play is offered only where there is something to hear, with the reason elsewhere', async () => {
+test('Play is offered only where there is something to hear, with the reason elsewhere', async () => {
   const silent = {
     name: 'RATE.WLK',
     bytes: plainWlk([{ type: 0x0000, hz: 0, data: pattern(500, 1) }, { type: 0x0000, hz: 11025, data: pattern(400, 2) }]).bytes,
@@ -184,7 +205,7 @@ test('fault 4: Play is offered only where there is something to hear, with the r
   await finish(session);
 });
 
-// --- 5: focus ----------------------------------------------------------------
+// --- Focus ------------------------------------------------------------------
 
 // Entries that run past the archive's end are written out as 0xFF bytes: a
 // tiny archive makes a long save.
@@ -192,7 +213,7 @@ function slowArchive(name, count) {
   return { name, bytes: dat(Array.from({ length: count }, (_, i) => ({ start: 0x10000000 + i, length: MiB }))).bytes };
 }
 
-test('fault 5: focus stays with the control the user was on after Stop, Cancel and a finished save', async () => {
+test('focus stays with the control the user was on after Stop, Cancel and a finished save', async () => {
   const c = layoutCases()[0];
   const session = await openPage(suite.browser);
   const { page } = session;
@@ -225,9 +246,9 @@ test('fault 5: focus stays with the control the user was on after Stop, Cancel a
   await finish(session);
 });
 
-// --- 6: Japanese archive names -------------------------------------------
+// --- Japanese archive names -----------------------------------------------
 
-test('fault 6: a Japanese archive name cut in the middle of a character loses the half character', async () => {
+test('a Japanese archive name cut in the middle of a character loses the half character', async () => {
   const entries = [{ type: 0x0000, hz: 11025, data: pattern(300, 3) }, { type: 0x8000, hz: 22050, data: pattern(200, 4) }];
   const c = { name: 'サウンド.WLK', bytes: plainWlk(entries).bytes };
   // On Linux the tool writes the cut name as it is, half a character and all.
@@ -251,7 +272,7 @@ test('fault 6: a Japanese archive name cut in the middle of a character loses th
   await finish(session);
 });
 
-// --- 7: progress inside large entries, and "Saved" when the file is whole --
+// --- Progress inside large entries, and "Saved" when the file is whole ----
 
 // The page's save picker, replaced by one that takes the file's bytes at the
 // counts them, and notes when the file was closed, as a slow disk late.
@@ -274,7 +295,7 @@ const slowSavePicker = () => {
   };
 };
 
-test('fault 7: a ZIP of four 512 MiB entries shows progress inside each, and "Saved" once it is whole', async () => {
+test('a ZIP of four 512 MiB entries shows progress inside each, and "Saved" once it is whole', async () => {
   const huge = { name: 'HUGE.DAT', bytes: dat(Array.from({ length: 4 }, (_, i) => ({ start: 0x40000000 + i, length: 512 * MiB }))).bytes };
   const session = await openPage(suite.browser, { before: slowSavePicker });
   const { page } = session;
@@ -305,13 +326,13 @@ test('fault 7: a ZIP of four 512 MiB entries shows progress inside each, and "Sa
   await finish(session);
 });
 
-// --- 8: many archives at once ---------------------------------------------
+// --- Many archives at once -------------------------------------------------
 
 function smallArchive(i) {
   return { name: `S${String(i).padStart(4, '0')}.WLK`, bytes: plainWlk([{ type: 0x0000, hz: 11025, data: pattern(64, i) }]).bytes };
 }
 
-test('fault 8: 200 archives chosen at once all open, and the page runs no more workers than cores', async () => {
+test('200 archives chosen at once all open, and the page runs no more workers than cores', async () => {
   const many = Array.from({ length: 200 }, (_, i) => smallArchive(i));
   const dir = fs.mkdtempSync(path.join(suite.dir, 'many-'));
   const session = await openPage(suite.browser);
@@ -332,7 +353,7 @@ test('fault 8: 200 archives chosen at once all open, and the page runs no more w
   await finish(session);
 });
 
-test('fault 8: through the module, 1,000 archives stay open at once without close()', async (t) => {
+test('through the module, 1,000 archives stay open at once without close()', async (t) => {
   const server = await serveModule();
   t.after(server.close);
   const context = await suite.browser.createBrowserContext();

@@ -270,12 +270,19 @@ test('each refusal has its own explanation beside the tool\'s message, the kind 
     [{ name: 'MANY.DAT', bytes: many1000 }, /1000 entries.*999/, 'DAT'],
     [{ name: 'CUT.WLK', bytes: plainWlk([{ data: pattern(100, 3) }, { data: pattern(100, 4) }]).bytes.slice(0, 20) }, /ends inside its directory/, 'WLK'],
   ];
+  // The kind letter is the third byte from the end of the name: "Wé" (W and
+  // the two bytes of é) is a WLK archive, refused for what it holds.
+  const bytewise = [
+    [{ name: 'Wé', bytes: new Uint8Array(0) }, /empty/, 'WLK'],
+    [{ name: 'Dé', bytes: Uint8Array.from([5]) }, /ends inside its directory/, 'DAT'],
+  ];
   const session = await openPage(suite.browser);
   const { page } = session;
-  await choose(page, table.map(([c]) => c));
-  await panels(page, table.length);
+  const cases = [...table, ...bytewise];
+  await choose(page, cases.map(([c]) => c));
+  await panels(page, cases.length);
   const explanations = new Set();
-  for (const [c, explanation, kind] of table) {
+  for (const [c, explanation, kind] of cases) {
     const panel = await page.evaluateHandle((n) => [...document.querySelectorAll('section.archive')].find((p) => p.querySelector('h2').textContent === n), c.name);
     const shown = await readPanel(panel.asElement());
     const run = runTool(c);
@@ -283,7 +290,7 @@ test('each refusal has its own explanation beside the tool\'s message, the kind 
     assert.match(shown.explanation, explanation, c.name);
     assert.equal(shown.facts.Kind, kind, `${c.name}: the kind recognised`);
     assert.equal(shown.facts.Size, `${c.bytes.length.toLocaleString('en-US')} B`, `${c.name}: the size`);
-    explanations.add(shown.explanation);
+    if (table.some(([t]) => t === c)) explanations.add(shown.explanation);
   }
   assert.equal(explanations.size, table.length, 'no two refusals explained alike');
   await finish(session);

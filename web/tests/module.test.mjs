@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { cases } from './cases.mjs';
-import { dat } from '../support/archives.mjs';
+import { dat, pattern, plainWlk } from '../support/archives.mjs';
 import { blobBytes, launchBrowser, pageKeepingWorkers, serveModule } from '../support/browser.mjs';
 import { runTool } from '../support/tool.mjs';
 import { crc32, readZip } from '../support/zip.mjs';
@@ -58,6 +58,20 @@ function claimsArchive() {
   return dat([{ start: 100, length: CLAIMED }, { start: 0, length: CLAIMED }]);
 }
 
+// Two DAT archives whose ZIPs are exactly as large as a ZIP may be, and one
+// byte larger: each member is its 44-byte header and data, a local header
+// (30 bytes), a data descriptor (16) and a central record (46), the last
+// two carrying its 11-byte name; the ZIP ends with 22 bytes. The entries
+// lie past the archive's end, so their data is 0xFF.
+const ZIP_LIMIT = 2 ** 32 - 1;
+const AT_LIMIT = 'EDGE.DAT';
+const OVER_LIMIT = 'OVER.DAT';
+function edgeArchive(extra) {
+  const first = 2 ** 31 - 1;
+  const second = ZIP_LIMIT - 22 - 2 * (44 + 30 + 16 + 46 + 2 * 'EDGE000.wav'.length) - first + extra;
+  return dat([{ start: 64, length: first }, { start: 64, length: second }]);
+}
+
 // An archive that changes on disk after it was chosen; its entry lies
 // beyond the first window the worker reads.
 const CHANGED = 'CHANGED.DAT';
@@ -78,6 +92,8 @@ before(async () => {
   }
   uploads.push(writeArchive(path.join(root, 'long'), LONG, longArchive(), 4096 + 64 * MiB));
   uploads.push(writeArchive(path.join(root, 'claims'), CLAIMS, claimsArchive()));
+  uploads.push(writeArchive(path.join(root, 'edge'), AT_LIMIT, edgeArchive(0)));
+  uploads.push(writeArchive(path.join(root, 'over'), OVER_LIMIT, edgeArchive(1)));
   sharedPath = writeArchive(path.join(root, 'shared'), SHARED, sharedArchive());
   uploads.push(sharedPath);
   changedPath = writeArchive(path.join(root, 'changed'), CHANGED, changedArchive(), 6 * MiB);
@@ -203,6 +219,23 @@ describe('an archive opened by the module and by the console tool', () => {
 });
 
 describe('the module', () => {
+  test('a refused archive says why, as the engine reads its name and bytes: "Wé" is a WLK archive', async () => {
+    const wlk = Array.from(plainWlk([{ data: pattern(8, 1) }]).bytes);
+    const got = await page.evaluate((wlk) => Promise.all([
+      ['Wé', []], ['é', [1, 2, 3]], ['Wé', [5]], ['MANY.DAT', [0xe8, 0x03, 0, 0]], ['Wé', wlk],
+    ].map(([name, bytes]) => window.wmd.openArchive(new File([Uint8Array.from(bytes)], name)).then(
+      (a) => ({ kind: a.kind, count: a.count }),
+      (e) => ({ code: e.code, kind: e.kind, refusal: e.refusal, count: e.count, kindMessage: e.kindMessage })))), wlk);
+    const wlkMessage = 'wlk形式と判断されました。\n';
+    assert.deepEqual(got, [
+      { code: 'unknown-kind', kind: 'wlk', refusal: 'empty', count: null, kindMessage: wlkMessage },
+      { code: 'unknown-kind', kind: null, refusal: 'short-name', count: null, kindMessage: null },
+      { code: 'unknown-kind', kind: 'wlk', refusal: 'directory-cut', count: null, kindMessage: wlkMessage },
+      { code: 'unknown-kind', kind: 'dat', refusal: 'too-many', count: 1000, kindMessage: 'dat形式と判断されました。\n' },
+      { kind: 'wlk', count: 1 },
+    ]);
+  });
+
   test('asks for nothing beyond the served files', async () => {
     assert.deepEqual(loadLog, ['/', '/wmdsplit.mjs']);
     // Every archive above has been opened, extracted and zipped by now.
@@ -326,6 +359,28 @@ describe('the module', () => {
       }
     }, CLAIMS);
     assert.deepEqual(r, { name: 'RangeError', progress: 0, lengths: [CLAIMED, CLAIMED] });
+  });
+
+  test('a ZIP of exactly 4 GiB less one byte is written whole, and one byte more is refused before any work', async () => {
+    const r = await page.evaluate(async (names) => {
+      const results = [];
+      for (const name of names) {
+        const a = await window.wmd.openArchive(window.chosen(name));
+        let progress = 0;
+        try {
+          const zip = await a.extractAll({ onProgress: () => { progress++; } });
+          results.push({ names: a.entries.map((e) => e.name), size: zip.size, type: zip.type, reported: progress > 0 });
+        } catch (error) {
+          results.push({ names: a.entries.map((e) => e.name), error: error.name, message: error.message, progress });
+        } finally {
+          a.close();
+        }
+      }
+      return results;
+    }, [AT_LIMIT, OVER_LIMIT]);
+    assert.deepEqual(r[0], { names: ['EDGE000.wav', 'EDGE001.wav'], size: ZIP_LIMIT, type: 'application/zip', reported: true });
+    assert.deepEqual(r[1], { names: ['OVER000.wav', 'OVER001.wav'], error: 'RangeError', message: r[1].message, progress: 0 });
+    assert.match(r[1].message, /larger than 4 GiB/);
   });
 
   test('a file that changed after it was chosen fails the save, never passes for one', async () => {

@@ -2,6 +2,10 @@
 // transfer) for each request the worker's list names, resolving with its
 // answer; notify.NAME(args, transfer) for each notice; the worker's events
 // go to onEvent. Stopping the worker fails whatever still waits on it.
+// Made here rather than with comlink: a cancelled save ends its workers,
+// and what waits on them must fail, which comlink's calls never do; errors
+// must keep their fields (a failure's code); and the worker's one list of
+// names, not any property asked for, says what it answers.
 import { errorFrom } from './messages.js';
 import { Waiting } from './waiting.js';
 

@@ -1,0 +1,127 @@
+// Drawing only the rows of an archive's table that are in view: the body
+// keeps the height of every row, each drawn row is placed at its own height,
+// and the cursor's row, the table's Tab stop, is always drawn.
+import { countText, rowHtml, rowWords, sortState } from './table-markup.js';
+import { syncSelection } from './table-selection.js';
+import { updateView } from './table-view.js';
+import { formatText, durationText } from './format.js';
+
+// Rows drawn beyond the edges of the view, so that a scroll shows no gap.
+const OVERSCAN = 12;
+// The height of a row before one is measured (2.625rem).
+const FIRST_ROW_PX = 42;
+
+export const rowHeight = (item) => item.rowPx ?? FIRST_ROW_PX;
+
+// Where the body starts inside the scrolled box, in the box's own pixels.
+function bodyTop(wrap, body) {
+  return body.getBoundingClientRect().top - wrap.getBoundingClientRect().top + wrap.scrollTop;
+}
+
+export function parts(item) {
+  const wrap = item.el.querySelector('.table-wrap');
+  return wrap && { wrap, table: wrap.querySelector('table'), body: wrap.querySelector('tbody') };
+}
+
+// Draws the rows in view (and the cursor's row).
+export function drawRows(item) {
+  const p = parts(item);
+  if (!p) return;
+  const rowPx = rowHeight(item);
+  const { wrap, body } = p;
+  const total = item.view.length;
+  body.style.height = `${total * rowPx}px`;
+  const top = wrap.scrollTop - bodyTop(wrap, body);
+  const first = Math.max(0, Math.floor(top / rowPx) - OVERSCAN);
+  const last = Math.min(total, Math.ceil((top + wrap.clientHeight) / rowPx) + OVERSCAN);
+  const entries = item.archive.entries;
+  const words = rowWords();
+  let html = '';
+  for (let k = first; k < last; k++) html += rowHtml(item, entries[item.view[k]], k, words, rowPx);
+  const at = item.positions.get(item.cursor);
+  if (at !== undefined && (at < first || at >= last)) html += rowHtml(item, entries[item.cursor], at, words, rowPx);
+  const hadFocus = body.contains(document.activeElement);
+  body.innerHTML = html;
+  item.drawn = [first, last];
+  if (hadFocus) focusCursor(item, false);
+  // Rows are as tall as the style makes them (taller on a phone): measured once drawn.
+  const row = body.firstElementChild;
+  const measured = row ? row.getBoundingClientRect().height : rowPx;
+  if (row && Math.abs(measured - rowPx) > 0.5) {
+    item.rowPx = measured;
+    drawRows(item);
+  }
+}
+
+// Called after the panel's markup is in place.
+export function mountTable(item) {
+  const p = parts(item);
+  if (!p) return;
+  let queued = false;
+  p.wrap.addEventListener('scroll', () => {
+    if (queued) return;
+    queued = true;
+    requestAnimationFrame(() => { queued = false; drawRows(item); });
+  }, { passive: true });
+  drawRows(item);
+  syncSelection(item);
+}
+
+// After a change of filter or sort: the rows, the count, the header.
+export function redrawView(item) {
+  updateView(item);
+  const p = parts(item);
+  if (!p) return;
+  p.table.setAttribute('aria-rowcount', String(item.view.length + 1));
+  for (const button of p.table.querySelectorAll('thead [data-sort]')) {
+    const { sort, arrow } = sortState(item, button.dataset.sort);
+    button.parentElement.setAttribute('aria-sort', sort);
+    button.querySelector('.arrow').textContent = arrow;
+  }
+  item.el.querySelector('.count').textContent = countText(item);
+  drawRows(item);
+  syncSelection(item);
+}
+
+// MIDI facts that came after the table: the drawn rows' format and duration
+// change in place, so that focus and scroll stay; a view that sorts or
+// filters by them is made again.
+export function showFacts(item) {
+  item.factsPending = false;
+  item.el.querySelector('.table-wrap table')?.removeAttribute('aria-busy');
+  const { key } = item.sort ?? { key: 'index' };
+  if (key === 'format' || key === 'duration' || (item.filter ?? '').trim()) return redrawView(item);
+  const p = parts(item);
+  if (!p) return;
+  for (const row of p.body.rows) {
+    const entry = item.archive.entries[Number(row.dataset.index)];
+    if (entry.name === null) continue;
+    row.cells[3].textContent = formatText(entry);
+    row.cells[5].textContent = durationText(entry);
+  }
+}
+
+// Scrolls the cursor's row into the view, draws it, and focuses it.
+export function focusCursor(item, scroll = true) {
+  const p = parts(item);
+  if (!p || item.cursor === null) return;
+  const at = item.positions.get(item.cursor);
+  const rowPx = rowHeight(item);
+  if (scroll) {
+    const top = bodyTop(p.wrap, p.body) + at * rowPx;
+    const head = p.table.querySelector('thead').offsetHeight;
+    if (top - head < p.wrap.scrollTop) p.wrap.scrollTop = top - head;
+    else if (top + rowPx > p.wrap.scrollTop + p.wrap.clientHeight) p.wrap.scrollTop = top + rowPx - p.wrap.clientHeight;
+  }
+  let row = p.body.querySelector(`tr[data-index="${item.cursor}"]`);
+  if (!row || scroll) {
+    for (const r of p.body.querySelectorAll('tr[tabindex="0"]')) r.tabIndex = -1;
+    if (!row) { drawRows(item); row = p.body.querySelector(`tr[data-index="${item.cursor}"]`); }
+  }
+  for (const r of p.body.querySelectorAll('tr[tabindex="0"]')) if (r !== row) r.tabIndex = -1;
+  if (row) {
+    row.tabIndex = 0;
+    row.focus({ preventScroll: true });
+    if (scroll) row.scrollIntoView({ block: 'nearest' });
+  }
+}

@@ -1,0 +1,178 @@
+// A song as the synthesizer plays it, in node, through the square-wave bank
+// the tests write: no clipping however loud, loops to the End of Track with
+// every pass on its own sample, and seeks that keep what sounds.
+import assert from 'node:assert/strict';
+import { before, test } from 'node:test';
+
+import { CEILING, Limiter } from '../midi/limiter.js';
+import { openBank, Song } from '../midi/song.js';
+import { pcm16 } from '../midi/wave.js';
+import { controller, note, program, smf, tempo, track } from '../support/midi.mjs';
+import { squareWaveBank } from '../support/soundfont.mjs';
+
+const q = 480;
+const seconds = (ticks) => (ticks * 0.5) / q; // 120 a minute
+let bank;
+
+before(async () => {
+  const bytes = squareWaveBank();
+  bank = await openBank(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+});
+
+// The whole song as one channel of samples (left), and its right.
+async function play(bytes, { sampleRate = 44100, loops = 0, seek, limit = Infinity } = {}) {
+  const song = new Song(bank, bytes, { sampleRate, loops });
+  await song.ready;
+  if (seek !== undefined) song.seek(seek);
+  const left = [];
+  const right = [];
+  const l = new Float32Array(4096);
+  const r = new Float32Array(4096);
+  while (left.length < limit) {
+    l.fill(0);
+    r.fill(0);
+    const n = song.render(l, r, 4096);
+    if (n === 0) break;
+    left.push(...l.subarray(0, n));
+    right.push(...r.subarray(0, n));
+  }
+  return { left: Float32Array.from(left), right: Float32Array.from(right), song };
+}
+
+// The first frame from `from` on where the sound passes a tenth of a
+// percent of full scale.
+function onset(samples, from) {
+  for (let i = Math.max(0, Math.floor(from)); i < samples.length; i++) if (Math.abs(samples[i]) > 0.005) return i;
+  return -1;
+}
+
+function rms(samples) {
+  let sum = 0;
+  for (const s of samples) sum += s * s;
+  return Math.sqrt(sum / Math.max(1, samples.length));
+}
+
+test('the limiter lets quiet sound through untouched and keeps loud sound below full scale without a jump', () => {
+  const rate = 44100;
+  const cases = [
+    // A sine at half scale: the same samples, one look-ahead later.
+    { level: 0.5, over: false },
+    // A sine at four times full scale between two quiet stretches.
+    { level: 4, over: true },
+  ];
+  for (const { level, over } of cases) {
+    const limiter = new Limiter(rate);
+    const frames = rate;
+    const input = new Float32Array(frames);
+    for (let i = 0; i < frames; i++) input[i] = (i > rate / 4 && i < rate / 2 ? level : 0.3) * Math.sin((2 * Math.PI * 440 * i) / rate);
+    const left = input.slice();
+    const right = input.slice();
+    limiter.process(left, right, frames);
+    const { delay } = limiter;
+    let peak = 0;
+    let step = 0;
+    for (let i = delay + 1; i < frames; i++) {
+      peak = Math.max(peak, Math.abs(left[i]));
+      // The gain applied, where the input is large enough to tell it.
+      const x = input[i - delay];
+      const y = input[i - delay - 1];
+      if (Math.abs(x) > 0.1 && Math.abs(y) > 0.1) step = Math.max(step, Math.abs(left[i] / x - left[i - 1] / y));
+    }
+    assert.deepEqual(right, left);
+    if (!over) {
+      assert.deepEqual(left.subarray(delay), input.subarray(0, frames - delay));
+    } else {
+      assert.ok(peak <= CEILING + 1e-6 && peak > 0.9 * CEILING, `peak ${peak}`);
+      assert.ok(step < 0.1, `the gain moved by ${step} in one frame`);
+    }
+  }
+});
+
+test('a 16-channel fortissimo chord does not clip, and still sounds loud', async () => {
+  const events = [];
+  for (let channel = 0; channel < 16; channel++) {
+    events.push(program(0, channel, 0), controller(0, channel, 7, 127), controller(0, channel, 11, 127));
+    for (const key of [48, 52, 55, 60, 64, 67, 72, 76]) events.push(...note(0, 2 * q, channel, key, 127));
+  }
+  const { left, right } = await play(smf([track(events)]));
+  const pcm = pcm16(left, right);
+  let clipped = 0;
+  let peak = 0;
+  for (const s of pcm) {
+    if (s >= 32767 || s <= -32767) clipped++;
+    peak = Math.max(peak, Math.abs(s));
+  }
+  assert.equal(clipped, 0, `${clipped} samples at full scale`);
+  assert.ok(peak > 0.9 * 32767, `peak ${peak}: the limiter took more than it needed`);
+});
+
+test('a loop runs to the End of Track: a bar of rest after the last note stays in every pass', async () => {
+  // One beat of A, then three beats and a bar of rest to the End of Track:
+  // the second pass starts two bars after the first.
+  const bytes = smf([track([program(0, 0, 0), ...note(0, q, 0, 69, 100)], { end: 8 * q })]);
+  const rate = 22050;
+  const { left, song } = await play(bytes, { sampleRate: rate, loops: 1 });
+  assert.ok(Math.abs(song.facts.duration - 4) < 1e-9);
+  const first = onset(left, 0);
+  const second = onset(left, 3.9 * rate);
+  assert.ok(Math.abs(second - first - 4 * rate) <= 1, `the second pass starts ${(second - first) / rate} s after the first, not 4 s`);
+  // Played once, the rest is there too before the tail.
+  const once = await play(bytes, { sampleRate: rate });
+  assert.ok(once.left.length >= 4 * rate, `${once.left.length / rate} s`);
+});
+
+test('every pass of a controller-111 loop starts on its own sample: no block snapping, no drift', async () => {
+  // The loop from tick 624 to an End of Track 37 ticks past beat 5: 1.8885 s,
+  // no whole number of blocks at either rate. A controller event ends the
+  // track, so that the loop's end is the same whether it is taken from the
+  // End of Track or from the last channel event.
+  const start = 624;
+  const end = 5 * q + 37;
+  const bytes = smf([track([program(0, 0, 0), controller(start, 0, 111, 0), ...note(start, 120, 0, 69, 100), controller(end, 0, 10, 64)])]);
+  for (const rate of [8000, 44100]) {
+    const loops = 12;
+    const { left } = await play(bytes, { sampleRate: rate, loops });
+    const length = seconds(end - start);
+    const first = onset(left, seconds(start) * rate - 1);
+    // The note's attack reaches the threshold within a few milliseconds.
+    assert.ok(first - seconds(start) * rate >= 0 && first - seconds(start) * rate < 0.01 * rate, `${rate} Hz: first onset at ${first}`);
+    for (let pass = 1; pass <= loops; pass++) {
+      const want = first + pass * length * rate;
+      const got = onset(left, want - 0.2 * rate);
+      assert.ok(Math.abs(got - want) <= 1, `${rate} Hz: pass ${pass + 1} starts at frame ${got}, not ${want.toFixed(1)}`);
+    }
+  }
+});
+
+test('a seek into held notes brings them back, with the controllers and the bend before it', async () => {
+  const rate = 22050;
+  // Zero crossings a second of the left channel.
+  const pitch = (samples) => {
+    let crossings = 0;
+    for (let i = 1; i < samples.length; i++) if ((samples[i] < 0) !== (samples[i - 1] < 0)) crossings++;
+    return crossings / 2 / (samples.length / rate);
+  };
+  const cases = [
+    // A pad held from the start over the seek point, bent up a whole tone
+    // (the default bend range) and turned down before it.
+    { name: 'held note', events: [...note(0, 16 * q, 0, 69, 100), { tick: 2 * q, bytes: [0xe0, 0x7f, 0x7f] }, controller(2 * q, 0, 7, 60)], sounds: true, hz: 441 * 2 ** (2 / 12) },
+    // Let go of before the seek point, but held by the sustain pedal.
+    { name: 'pedal', events: [controller(0, 0, 64, 127), ...note(0, q, 0, 69, 100)], sounds: true, hz: 441 },
+    // Let go of before the seek point.
+    { name: 'released', events: [...note(0, q, 0, 69, 100), controller(0, 0, 64, 127), controller(q / 2, 0, 64, 0)], sounds: false },
+    // A drum hit long past is not struck again.
+    { name: 'drum', events: [{ tick: 0, bytes: [0x99, 38, 100] }], sounds: false },
+  ];
+  for (const { name, events, sounds, hz } of cases) {
+    const bytes = smf([track([tempo(0, 500000), program(0, 0, 0), ...events], { end: 16 * q })]);
+    const { left, song } = await play(bytes, { sampleRate: rate, seek: 4, limit: rate / 2 });
+    const heard = left.subarray(rate / 10, rate / 2);
+    if (!sounds) {
+      assert.ok(rms(heard) < 1e-4, `${name}: rms ${rms(heard)} after the seek`);
+      continue;
+    }
+    assert.ok(rms(heard) > 0.002, `${name}: silent after the seek (rms ${rms(heard)})`);
+    assert.ok(Math.abs(pitch(heard) - hz) < 0.02 * hz, `${name}: ${pitch(heard)} Hz, not ${hz}`);
+    assert.equal(song.synth.midiChannels[0].midiControllers[7] >> 7, name === 'held note' ? 60 : 100);
+  }
+});
