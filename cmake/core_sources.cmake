@@ -19,18 +19,19 @@ set(WMDSPLIT_CORE_SOURCES
   src/platform/block_copy.cc
   src/platform/buffered_output.cc
   src/platform/file_size.cc
-  src/platform/whole_characters.cc
-  src/run/cmdline_path.cc
+  src/text/path_terms.cc
+  src/text/whole_characters.cc
 )
 
 # The console tool's run and dialogue, on top of the core.
 set(WMDSPLIT_CONSOLE_SOURCES
   src/platform/console_pause.cc
-  src/platform/locale_names.cc
   src/platform/long_path_form.cc
+  src/run/cmdline_path.cc
   src/run/console_input.cc
   src/run/options.cc
   src/run/run.cc
+  src/text/locale_names.cc
 )
 
 set(WMDSPLIT_POSIX_SOURCES
@@ -39,6 +40,7 @@ set(WMDSPLIT_POSIX_SOURCES
   src/platform/files-posix.cc
   src/platform/interrupt-posix.cc
   src/platform/kernel_copy-posix.cc
+  src/platform/locale_environment-posix.cc
   src/platform/page_copy-posix.cc
   src/platform/platform-posix.cc
   src/platform/terminal_charset-posix.cc
@@ -55,6 +57,7 @@ set(WMDSPLIT_WIN32_SOURCES
 
 set(WMDSPLIT_DOS_SOURCES
   src/platform/console-dos.cc
+  src/platform/copy-dos.cc
   src/platform/files-dos.cc
   src/platform/int21-dos.cc
   src/platform/interrupt-dos.cc

@@ -21,19 +21,23 @@ target_link_options(wmdsplit PRIVATE
   -Wl,-T,${DOS_DIR}/com.ld
   -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/WMDSPLIT.map)
 
-# BREAKIN.COM, which plays Ctrl-C into the tool for the end-to-end suite
-# (tests/dos/break_in.cc).
-add_executable(break_in tests/dos/break_in.cc
-  ${DOS_DIR}/start.cc
-  ${DOS_DIR}/command_tail.cc
-  ${DOS_DIR}/cxx_support.cc
-  ${DOS_DIR}/exit.cc
-  ${DOS_DIR}/heap.cc
-  ${DOS_DIR}/memory.cc
-  src/platform/int21-dos.cc)
-target_include_directories(break_in PRIVATE src)
-set_target_properties(break_in PROPERTIES
-  OUTPUT_NAME BREAKIN
-  SUFFIX .COM
-  LINK_DEPENDS ${DOS_DIR}/com.ld)
-target_link_options(break_in PRIVATE -Wl,-T,${DOS_DIR}/com.ld)
+# INJECT.COM, which plays Ctrl-C, critical errors, a Japanese DOS and low
+# memory into the tool, and SHELL.COM, which stands in for the command
+# interpreter, for the end-to-end suite (tests/dos/).
+foreach(helper inject fake_shell)
+  add_executable(${helper} tests/dos/${helper}.cc
+    ${DOS_DIR}/start.cc
+    ${DOS_DIR}/command_tail.cc
+    ${DOS_DIR}/cxx_support.cc
+    ${DOS_DIR}/exit.cc
+    ${DOS_DIR}/heap.cc
+    ${DOS_DIR}/memory.cc
+    src/platform/int21-dos.cc)
+  target_include_directories(${helper} PRIVATE src)
+  set_target_properties(${helper} PROPERTIES
+    SUFFIX .COM
+    LINK_DEPENDS ${DOS_DIR}/com.ld)
+  target_link_options(${helper} PRIVATE -Wl,-T,${DOS_DIR}/com.ld)
+endforeach()
+set_target_properties(inject PROPERTIES OUTPUT_NAME INJECT)
+set_target_properties(fake_shell PROPERTIES OUTPUT_NAME SHELL)

@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, after GNUInstallDirs: the
-# program, the English and Japanese manual pages, README and LICENSE, and
-# the browser edition's page when WMDSPLIT_WEB_PAGE names it.
+# programs (wmdsplit and wmdpack), their English and Japanese manual pages,
+# README and LICENSE, and the browser edition's page when WMDSPLIT_WEB_PAGE
+# names it.
 include(GNUInstallDirs)
 
 # Directories as Debian and most systems expect them, whatever the umask.
@@ -12,6 +13,10 @@ set(manual_en ${PROJECT_BINARY_DIR}/man/wmdsplit.1)
 set(manual_ja ${PROJECT_BINARY_DIR}/man/ja/wmdsplit.1)
 configure_file(man/wmdsplit.1 ${manual_en} @ONLY)
 configure_file(man/ja/wmdsplit.1 ${manual_ja} @ONLY)
+set(pack_manual_en ${PROJECT_BINARY_DIR}/man/wmdpack.1)
+set(pack_manual_ja ${PROJECT_BINARY_DIR}/man/ja/wmdpack.1)
+configure_file(man/wmdpack.1 ${pack_manual_en} @ONLY)
+configure_file(man/ja/wmdpack.1 ${pack_manual_ja} @ONLY)
 
 # The browser edition's page, when WMDSPLIT_WEB_PAGE in the environment
 # names it (tools/package gives the one `cmake --workflow --preset web`
@@ -40,7 +45,7 @@ endif()
 if(WIN32)
   # One flat folder: the .exe with its README, LICENSE, manuals and the page
   # beside it, each in a form Windows opens by a double-click.
-  install(TARGETS wmdsplit RUNTIME DESTINATION .)
+  install(TARGETS wmdsplit wmdpack RUNTIME DESTINATION .)
   # Notepad on any Windows shows .txt files with CR LF. The page's
   # third-party terms go along with it.
   set(texts README.md LICENSE)
@@ -66,21 +71,29 @@ if(WIN32)
   # Windows has no man: both pages go along rendered as HTML.
   find_program(WMDSPLIT_MANDOC mandoc)
   if(WMDSPLIT_MANDOC)
-    foreach(lang en ja)
-      if(lang STREQUAL "ja")
-        set(html ${PROJECT_BINARY_DIR}/manual-ja.html)
-      else()
-        set(html ${PROJECT_BINARY_DIR}/manual.html)
-      endif()
-      add_custom_command(
-        OUTPUT ${html}
-        COMMAND ${CMAKE_COMMAND} -DMANDOC=${WMDSPLIT_MANDOC} -DPAGE=${manual_${lang}}
-                -DOUT=${html} "-DOS=wmdsplit ${PROJECT_VERSION}" -DLANG=${lang}
-                -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
-        DEPENDS ${manual_${lang}} cmake/render_manual.cmake
-        COMMENT "Rendering the ${lang} manual page as HTML"
-        VERBATIM)
-      list(APPEND windows_docs ${html})
+    # wmdsplit's as manual.html and manual-ja.html, wmdpack's as
+    # wmdpack.html and wmdpack-ja.html.
+    foreach(page manual pack_manual)
+      foreach(lang en ja)
+        if(page STREQUAL "manual")
+          set(html ${PROJECT_BINARY_DIR}/manual)
+        else()
+          set(html ${PROJECT_BINARY_DIR}/wmdpack)
+        endif()
+        if(lang STREQUAL "ja")
+          string(APPEND html "-ja")
+        endif()
+        string(APPEND html ".html")
+        add_custom_command(
+          OUTPUT ${html}
+          COMMAND ${CMAKE_COMMAND} -DMANDOC=${WMDSPLIT_MANDOC} -DPAGE=${${page}_${lang}}
+                  -DOUT=${html} "-DOS=wmdsplit ${PROJECT_VERSION}" -DLANG=${lang}
+                  -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
+          DEPENDS ${${page}_${lang}} cmake/render_manual.cmake
+          COMMENT "Rendering the ${lang} ${page} page as HTML"
+          VERBATIM)
+        list(APPEND windows_docs ${html})
+      endforeach()
     endforeach()
   else()
     message(WARNING "mandoc not found: the installed files will lack manual.html and manual-ja.html")
@@ -91,9 +104,9 @@ if(WIN32)
     install(FILES ${web_page} DESTINATION . RENAME ${web_page_name})
   endif()
 else()
-  install(TARGETS wmdsplit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${manual_en} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${manual_ja} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  install(TARGETS wmdsplit wmdpack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${manual_en} ${pack_manual_en} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${manual_ja} ${pack_manual_ja} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   if(web_page)
     install(FILES ${web_page} DESTINATION ${CMAKE_INSTALL_DATADIR}/wmdsplit RENAME ${web_page_name})

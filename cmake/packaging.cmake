@@ -11,7 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION
   "44-byte PCM header, MLK archives give their MIDI data unchanged as .mid\n"
   "files. It keeps the Japanese console dialogue, file names and exit\n"
   "statuses of the original DOS tool, and shows the texts in the terminal's\n"
-  "character set.")
+  "character set. wmdpack, beside it, puts WAVE and MIDI files back into\n"
+  "archives that wmdsplit and the games read.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)

@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 # -timeout: an input that hangs fails the run after 10 s instead of stalling
 # it until CI's own limit.
 status=0
-for target in directory extract; do
+for target in directory extract wave pack; do
   dir="$work/$target"
   mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/tmp"
   cp "$here/corpus/$target/"* "$dir/corpus/"

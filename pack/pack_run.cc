@@ -8,7 +8,7 @@
 #include "output/entries.h"
 #include "output/naming.h"
 #include "output/packing.h"
-#include "run/cmdline_path.h"
+#include "text/path_terms.h"
 #include "text/messages.h"
 #include "text/pack_messages.h"
 

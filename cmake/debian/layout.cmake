@@ -21,8 +21,10 @@ function(compress file)
   endif()
 endfunction()
 
-compress(${root}/share/man/man1/wmdsplit.1)
-compress(${root}/share/man/ja/man1/wmdsplit.1)
+foreach(program wmdsplit wmdpack)
+  compress(${root}/share/man/man1/${program}.1)
+  compress(${root}/share/man/ja/man1/${program}.1)
+endforeach()
 
 # The changelog's date: the commit's, as for every other time in the package.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})

@@ -1,12 +1,10 @@
 // Field writers for file headers: every value goes out byte by byte, least
-// significant first, whatever the machine's own byte order. The same fields
-// appended to bytes in memory serve the tools that make archives.
+// significant first, whatever the machine's own byte order.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/files.h"
 
@@ -35,16 +33,6 @@ inline void write_u32le(OutputFile& out, uint32_t v) {
 template <size_t N>
 inline void write_tag(OutputFile& out, const char (&tag)[N]) {
   out.write(reinterpret_cast<const uint8_t*>(tag), N - 1);
-}
-
-inline void put_u16le(std::vector<uint8_t>& bytes, uint16_t v) {
-  const std::array<uint8_t, 2> b = le16(v);
-  bytes.insert(bytes.end(), b.begin(), b.end());
-}
-
-inline void put_u32le(std::vector<uint8_t>& bytes, uint32_t v) {
-  const std::array<uint8_t, 4> b = le32(v);
-  bytes.insert(bytes.end(), b.begin(), b.end());
 }
 
 }  // namespace wmd

@@ -20,10 +20,16 @@ std::string output_name(std::string_view base, uint32_t index, uint16_t entry_co
   return name;
 }
 
-std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& archive,
-                                              const std::string& name) {
-  if (archive.is_same_file(name)) return nullptr;
-  return sys.create_output(name);
+std::string base_name(std::string_view path, uint16_t entry_count, PathRules rules) {
+  std::string_view name = file_name_part(path, rules);
+  const size_t n = name.size();
+  std::string_view base;
+  if (entry_count != 1 && n >= 10)
+    base = name.substr(0, 5);
+  else if (n >= 4)
+    base = name.substr(0, n - 4);
+  // Shorter than its extension: nothing is left of it.
+  return std::string(base.substr(0, kBaseNameMax));
 }
 
 }  // namespace wmd

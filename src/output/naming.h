@@ -1,13 +1,12 @@
-// Which entries get a file, what each file is called, and creating it.
+// Which entries get a file, and what each file is called.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "archive/directory.h"
-#include "platform/platform.h"
+#include "text/path_terms.h"
 
 namespace wmd {
 
@@ -20,10 +19,13 @@ bool skip_entry(const ArchiveKind& kind, const DirectoryEntry& entry);
 std::string output_name(std::string_view base, uint32_t index, uint16_t entry_count,
                         const ArchiveKind& kind);
 
-// Creates the file, emptying one of the same name; null when it can't be
-// created, or when the name leads back to the archive itself, which must
-// never be emptied.
-std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& archive,
-                                              const std::string& name);
+// The base name in argument mode: the archive's file-name part without its
+// last four bytes (taken to be the extension), or its first five bytes when
+// the archive has other than one entry and the file-name part is 10 bytes or
+// longer.
+std::string base_name(std::string_view path, uint16_t entry_count, PathRules rules);
+
+// The longest base name.
+inline constexpr size_t kBaseNameMax = 14;
 
 }  // namespace wmd

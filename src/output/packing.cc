@@ -155,21 +155,21 @@ PackRefusal plan_changed_copy(const ArchiveContents& base, ArchiveFile& base_fil
   // Bytes that must stay: the directory, and every entry kept as it is.
   const uint64_t header_end = directory_end(layout, count);
   std::vector<Range> kept = {{0, header_end}};
-  // The new end goes past every kept entry, even one reaching beyond the
-  // base's end, so that none of them takes in another's data.
-  uint64_t end = base_size;
+  // Appended data goes past every kept entry, even one reaching beyond the
+  // base's end, so that none of them takes in another's data: the gap gets
+  // the 0xFF a split reads there.
+  uint64_t kept_end = base_size;
   for (uint32_t i = 0; i < count; ++i) {
     if (taken[i]) continue;
     kept.push_back({entries[i].start, uint64_t{entries[i].start} + entries[i].length});
-    end = std::max(end, uint64_t{entries[i].start} + entries[i].length);
+    kept_end = std::max(kept_end, uint64_t{entries[i].start} + entries[i].length);
   }
+  uint64_t end = base_size;
   struct Placed {
     uint64_t at;
     uint32_t index;
   };
   std::vector<Placed> in_place, appended;
-  const uint64_t fill_from = base_size;
-  const uint64_t fill_to = end;
   for (uint32_t i = 0; i < count; ++i) {
     if (!taken[i]) continue;
     const Range old{entries[i].start, uint64_t{entries[i].start} + entries[i].length};
@@ -181,6 +181,7 @@ PackRefusal plan_changed_copy(const ArchiveContents& base, ArchiveFile& base_fil
       in_place.push_back({at, i});
       kept.push_back(wanted);
     } else {
+      end = std::max(end, kept_end);
       at = end;
       appended.push_back({at, i});
       end += taken[i]->length;
@@ -225,11 +226,11 @@ PackRefusal plan_changed_copy(const ArchiveContents& base, ArchiveFile& base_fil
     const Taken& t = *taken[p.index];
     if (t.length > 0)
       plan.rest.push_back({PackSegment::From::input, *by_entry[p.index], t.offset, t.length});
-    at = p.at + t.length;
+    at = std::max(at, p.at + t.length);
   }
   if (base_size > at) plan.rest.push_back({PackSegment::From::base, 0, at, base_size - at});
-  if (fill_to > fill_from)
-    plan.rest.push_back({PackSegment::From::fill, 0, 0, fill_to - fill_from});
+  if (!appended.empty() && kept_end > base_size)
+    plan.rest.push_back({PackSegment::From::fill, 0, 0, kept_end - base_size});
   for (const Placed& p : appended) {
     const Taken& t = *taken[p.index];
     if (t.length > 0)

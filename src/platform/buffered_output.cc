@@ -25,6 +25,14 @@ bool BufferedOutput::write(const uint8_t* data, size_t n) {
   return true;
 }
 
+size_t BufferedOutput::take_held(uint8_t* to, size_t max) {
+  const size_t n = buffer_.size();
+  if (failed_ || n > max) return 0;
+  for (size_t i = 0; i < n; ++i) to[i] = buffer_[i];
+  buffer_.clear();
+  return n;
+}
+
 bool BufferedOutput::close() {
   bool ok = flush();
   return release() && ok;

@@ -20,6 +20,7 @@ class BufferedOutput : public OutputFile {
   bool write(const uint8_t* data, size_t n) final;
   bool close() final;
   bool flush() final;
+  size_t take_held(uint8_t* to, size_t max) final;
 
  protected:
   explicit BufferedOutput(size_t capacity = kOutputBufferBytes);

@@ -49,6 +49,9 @@ void write_stdout(const char* bytes, size_t n) {
 }  // namespace
 
 void DosConsole::clear_screen() {
+  // A redirected output keeps what a batch file wrote before the tool, and
+  // gets none of the interpreter's bytes.
+  if (!dos::is_console_output(kStdout)) return;
   char interpreter[128];
   if (!environment_value("COMSPEC", interpreter, sizeof interpreter)) return;
   // The command tail: its length, the text, a carriage return.
@@ -81,12 +84,24 @@ int DosConsole::read_byte() {
     return c;
   }
   if (ended_) return -1;
-  uint8_t c = 0;
-  if (dos::read(kStdin, &c, 1) != 1) {
+  if (line_at_ == line_length_ && !fill_line()) {
     ended_ = true;
     return -1;
   }
-  return c;
+  return static_cast<uint8_t>(line_[line_at_++]);
+}
+
+bool DosConsole::fill_line() {
+  if (console_input_ < 0) console_input_ = dos::is_console_input(kStdin) ? 1 : 0;
+  // The console gives a whole line, edited with DOS's own keys (Backspace,
+  // F3 …) and ended by CR LF; redirected input is read byte by byte, so
+  // that nothing after the tool's last word is taken from it.
+  const uint16_t want = console_input_ == 1 ? sizeof line_ : 1;
+  const int got = dos::read(kStdin, line_, want);
+  if (got <= 0) return false;
+  line_at_ = 0;
+  line_length_ = static_cast<size_t>(got);
+  return true;
 }
 
 void DosConsole::unread_byte(int byte) { pushed_back_ = byte; }

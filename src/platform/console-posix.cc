@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "platform/locale_names.h"
+#include "platform/locale_environment-posix.h"
+#include "text/locale_names.h"
 
 namespace wmd {
 

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "platform/console_pause.h"
+#include "text/line_ends.h"
+#include "text/messages.h"
 
 namespace wmd {
 
 namespace {
-
-constexpr UINT kShiftJis = 932;
 
 // The standard handle when it is a console window: only a console answers
 // GetConsoleMode.
@@ -24,17 +24,6 @@ HANDLE console_window(DWORD which) {
   DWORD mode;
   if (h == INVALID_HANDLE_VALUE || h == nullptr || !GetConsoleMode(h, &mode)) return nullptr;
   return h;
-}
-
-// Every "\n" becomes CR LF, as the text stream would have written it.
-std::string with_crlf(std::string_view text) {
-  std::string s;
-  s.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') s += '\r';
-    s += c;
-  }
-  return s;
 }
 
 }  // namespace
@@ -66,13 +55,14 @@ void Win32Console::write(std::string_view text) {
 }
 
 void Win32Console::write_to_window(std::string_view text) {
-  const std::string bytes = with_crlf(text);
+  // Every "\n" as CR LF, as the text stream would have written it.
+  const std::string bytes = wmd::text::with_crlf(text);
   if (bytes.empty()) return;
   const int n = static_cast<int>(bytes.size());
-  const int wide = MultiByteToWideChar(kShiftJis, 0, bytes.data(), n, nullptr, 0);
+  const int wide = MultiByteToWideChar(wmd::text::kCodePage, 0, bytes.data(), n, nullptr, 0);
   if (wide <= 0) return;
   std::wstring utf16(static_cast<size_t>(wide), L'\0');
-  MultiByteToWideChar(kShiftJis, 0, bytes.data(), n, utf16.data(), wide);
+  MultiByteToWideChar(wmd::text::kCodePage, 0, bytes.data(), n, utf16.data(), wide);
   const wchar_t* p = utf16.data();
   DWORD left = static_cast<DWORD>(wide);
   while (left > 0) {

@@ -12,11 +12,15 @@ namespace {
 
 // The most one call of 3Fh or 40h moves.
 constexpr size_t kMaxTransfer = 0xFE00;
+// As much of the start of a file as the guard compares.
+constexpr uint16_t kComparedBytes = 128;
 
 }  // namespace
 
 DosArchiveFile::DosArchiveFile(int handle, const char (&canonical)[128]) : handle_(handle) {
   std::memcpy(canonical_, canonical, sizeof canonical_);
+  date_and_time_ = dos::date_and_time(handle_);
+  size_ = dos::size_of(handle_);
 }
 
 DosArchiveFile::~DosArchiveFile() { dos::close(handle_); }
@@ -24,18 +28,14 @@ DosArchiveFile::~DosArchiveFile() { dos::close(handle_); }
 size_t DosArchiveFile::read_at(uint64_t offset, uint8_t* buf, size_t n) {
   // No DOS file reaches 4 GiB: beyond that lies nothing to read.
   if (offset > 0xFFFFFFFFu) return 0;
-  const uint32_t at = static_cast<uint32_t>(offset);
-  if (at != position_) {
-    if (!dos::seek(handle_, at)) return 0;
-    position_ = at;
-  }
+  // Always a seek: the DOS copy reads through the handle as well.
+  if (!dos::seek(handle_, static_cast<uint32_t>(offset))) return 0;
   size_t got = 0;
   while (got < n) {
     const size_t want = n - got < kMaxTransfer ? n - got : kMaxTransfer;
     const int r = dos::read(handle_, buf + got, static_cast<uint16_t>(want));
     if (r <= 0) break;  // the end of the file, or a read that fails
     got += static_cast<size_t>(r);
-    position_ += static_cast<uint32_t>(r);
     if (static_cast<size_t>(r) < want) break;
   }
   return got;
@@ -43,8 +43,30 @@ size_t DosArchiveFile::read_at(uint64_t offset, uint8_t* buf, size_t n) {
 
 bool DosArchiveFile::is_same_file(const std::string& path) const {
   char name[128];
-  return dos::true_name(path.c_str(), name) && std::strcmp(name, canonical_) == 0;
+  if (dos::true_name(path.c_str(), name) && std::strcmp(name, canonical_) == 0) return true;
+  return has_contents_of(path.c_str());
 }
+
+bool DosArchiveFile::has_contents_of(const char* path) const {
+  if (size_ < 0 || date_and_time_ < 0) return false;
+  const int other = dos::open_read(path);
+  if (other < 0) return false;  // nothing there to lose
+  uint8_t theirs[kComparedBytes];
+  uint8_t ours[kComparedBytes];
+  bool same = dos::date_and_time(other) == date_and_time_ && dos::size_of(other) == size_ &&
+              dos::seek(other, 0);
+  if (same) {
+    const int got = dos::read(other, theirs, kComparedBytes);
+    // Reading moves the handle, not what the archive is.
+    auto& self = const_cast<DosArchiveFile&>(*this);
+    same = got >= 0 && self.read_at(0, ours, kComparedBytes) == static_cast<size_t>(got) &&
+           std::memcmp(theirs, ours, static_cast<size_t>(got)) == 0;
+  }
+  dos::close(other);
+  return same;
+}
+
+uint64_t DosArchiveFile::size() { return size_ < 0 ? 0 : static_cast<uint64_t>(size_); }
 
 DosFiles::Handle DosFiles::create(const Name& name) {
   const int handle = dos::create(name.c_str());

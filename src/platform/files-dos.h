@@ -15,13 +15,23 @@ class DosArchiveFile : public ArchiveFile {
   DosArchiveFile(int handle, const char (&canonical)[128]);
   ~DosArchiveFile() override;
   size_t read_at(uint64_t offset, uint8_t* buf, size_t n) override;
-  // DOS has no file identities: names are compared in their canonical form.
+  // DOS has no file identities: names are compared in their canonical form,
+  // and an existing file that has the archive's size, date, time and first
+  // bytes counts as the archive too, since one directory can be reached by
+  // two drive letters (a second MOUNT, two network letters for one share)
+  // that canonical names can't see through. An identical copy is refused
+  // as well, which costs a run; taking the archive for another costs it.
   bool is_same_file(const std::string& path) const override;
+  uint64_t size() override;
+  // The handle, which the DOS copy reads from (seeking first).
+  int descriptor() const override { return handle_; }
 
  private:
+  bool has_contents_of(const char* path) const;
+
   int handle_;
-  uint32_t position_ = 0;  // where the handle stands, so that reads in
-                           // order need no seek
+  int64_t size_ = -1;
+  int64_t date_and_time_ = -1;
   char canonical_[128];
 };
 
@@ -38,7 +48,8 @@ struct DosFiles {
   static void remove(const Name& name);
   static bool watch(const Name& name, Handle handle);
   static void closed();
-  static int descriptor(Handle) { return kNoDescriptor; }
+  // The handle, which the DOS copy writes to.
+  static int descriptor(Handle handle) { return handle; }
 };
 
 // Gathers the WAVE header and small entries into one write; a block of the

@@ -23,7 +23,8 @@ class ArchiveFile {
   // The file's size in bytes. The default finds it by reading, in as many
   // one-byte reads as the size has bits; the platforms ask the system.
   virtual uint64_t size();
-  // The descriptor the copy inside the kernel reads from.
+  // The descriptor the copy inside the kernel reads from (on DOS the
+  // handle the DOS copy reads from).
   virtual int descriptor() const { return kNoDescriptor; }
 };
 
@@ -38,8 +39,13 @@ class OutputFile {
   // Writes out what is held back, so that the file stands at the end of the
   // data; false once any byte was lost.
   virtual bool flush() { return true; }
-  // The descriptor the copy inside the kernel writes to, once flushed.
+  // The descriptor the copy inside the kernel writes to, once flushed (on
+  // DOS the handle the DOS copy writes to).
   virtual int descriptor() const { return kNoDescriptor; }
+  // Hands over what is held back, if no more than max bytes, and forgets
+  // it, so that a platform's copy can send it in one write with the data
+  // that follows; returns the count, 0 when it hands over nothing.
+  virtual size_t take_held(uint8_t* /*to*/, size_t /*max*/) { return 0; }
 };
 
 }  // namespace wmd

@@ -106,6 +106,103 @@ int write(int handle, const void* buf, uint16_t n) {
   return handle_or_fail(r);
 }
 
+int read_far(int handle, uint16_t seg, uint16_t off, uint16_t n) {
+  Registers r;
+  r.ax = 0x3F00;
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = n;
+  r.dx = off;
+  r.ds = seg;
+  int21(r);
+  return handle_or_fail(r);
+}
+
+int write_far(int handle, uint16_t seg, uint16_t off, uint16_t n) {
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = n;
+  r.dx = off;
+  r.ds = seg;
+  int21(r);
+  return handle_or_fail(r);
+}
+
+int64_t size_of(int handle) {
+  Registers r;
+  r.ax = 0x4202;
+  r.bx = static_cast<uint16_t>(handle);
+  int21(r);
+  return r.carry() ? -1 : static_cast<int64_t>(static_cast<uint32_t>(r.dx) << 16 | r.ax);
+}
+
+int64_t date_and_time(int handle) {
+  Registers r;
+  r.ax = 0x5700;
+  r.bx = static_cast<uint16_t>(handle);
+  int21(r);
+  return r.carry() ? -1 : static_cast<int64_t>(static_cast<uint32_t>(r.dx) << 16 | r.cx);
+}
+
+int device_info(int handle) {
+  Registers r;
+  r.ax = 0x4400;
+  r.bx = static_cast<uint16_t>(handle);
+  int21(r);
+  return r.carry() ? -1 : r.dx;
+}
+
+// Bit 7: a device, not a file; bits 0 and 1: the console's input and output.
+bool is_console_input(int handle) {
+  const int info = device_info(handle);
+  return info >= 0 && (info & 0x81) == 0x81;
+}
+
+bool is_console_output(int handle) {
+  const int info = device_info(handle);
+  return info >= 0 && (info & 0x82) == 0x82;
+}
+
+bool key_waiting() {
+  Registers r;
+  r.ax = 0x0B00;
+  int21(r);
+  return (r.ax & 0xFF) != 0;
+}
+
+uint8_t read_key() {
+  Registers r;
+  r.ax = 0x0700;
+  int21(r);
+  return static_cast<uint8_t>(r.ax);
+}
+
+uint16_t allocate(uint16_t paragraphs) {
+  Registers r;
+  r.ax = 0x4800;
+  r.bx = paragraphs;
+  int21(r);
+  return r.carry() ? 0 : r.ax;
+}
+
+uint16_t largest_block() {
+  Registers r;
+  r.ax = 0x4800;
+  r.bx = 0xFFFF;
+  int21(r);
+  return r.carry() ? r.bx : 0xFFFF;
+}
+
+unsigned country() {
+  // Where DOS puts the country's formats, which are not needed.
+  uint8_t formats[34];
+  Registers r;
+  r.ax = 0x3800;
+  r.dx = offset_of(formats);
+  int21(r);
+  return r.carry() ? 0 : r.bx;
+}
+
 bool seek(int handle, uint32_t offset) {
   Registers r;
   r.ax = 0x4200;

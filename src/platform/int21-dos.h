@@ -37,6 +37,29 @@ int attributes(const char* path);
 inline constexpr int kDirectoryAttribute = 0x10;
 bool change_directory(const char* path);  // 3Bh
 void select_drive(unsigned drive);        // 0Eh, 0 is A
+// 3Fh and 40h with a buffer at seg:off, outside the data segment.
+int read_far(int handle, uint16_t seg, uint16_t off, uint16_t n);
+int write_far(int handle, uint16_t seg, uint16_t off, uint16_t n);
+// 4202h: the file's size, leaving the handle at its end; -1 on failure.
+int64_t size_of(int handle);
+// 5700h: the file's date (high half) and time (low half); -1 on failure.
+int64_t date_and_time(int handle);
+// 4400h: the handle's device information word, -1 on failure.
+int device_info(int handle);
+// Whether the handle is the console device for input (or for output).
+bool is_console_input(int handle);
+bool is_console_output(int handle);
+// 0Bh: whether a key waits; DOS raises int 23h here on Ctrl-C.
+bool key_waiting();
+// 07h: the next key, without echo and without DOS's Ctrl-C check.
+uint8_t read_key();
+inline constexpr uint8_t kCtrlC = 0x03;
+// 48h: a block of memory of paragraphs; its segment, or 0 when DOS has
+// no such block. largest_block() is the most 48h can give.
+uint16_t allocate(uint16_t paragraphs);
+uint16_t largest_block();
+// 3800h: the country code DOS reports (81 is Japan).
+unsigned country();
 // 60h: the canonical form of path (at most 127 bytes and a NUL) in out.
 bool true_name(const char* path, char (&out)[128]);
 // 4B00h: runs program with the command tail (length byte, text, CR).

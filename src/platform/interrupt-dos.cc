@@ -5,6 +5,7 @@
 #include "platform/dos/runtime.h"
 #include "platform/int21-dos.h"
 #include "platform/interrupt-dos.h"
+#include "text/messages.h"
 
 namespace wmd::interrupt {
 
@@ -29,16 +30,28 @@ bool g_installed = false;
 
 extern "C" {
 void dos_install_break();
+void dos_install_critical_error();
 
-// Called from int 23h (Ctrl-C or Ctrl-Break seen by DOS). Returns 1 to go on
-// with the interrupted DOS call, 0 to leave the break to DOS; never returns
-// while a file is being written.
+// No room for an allocation: said in one line, then the incomplete file
+// goes as after Ctrl-C.
+[[noreturn]] void dos_out_of_memory() {
+  const char* text = dos::country() == 81 ? text::kNoMemoryJapanese : text::kNoMemoryEnglish;
+  // Its "\n" goes out as CR LF, as every line of the console does.
+  dos::write(1, text, static_cast<uint16_t>(std::strlen(text) - 1));
+  dos::write(1, "\r\n", 2);
+  end_run();
+}
+
+// Called from int 23h (Ctrl-C or Ctrl-Break seen by DOS), which is hooked
+// from the first output file on. Returns 1 to go on with the interrupted
+// DOS call (the break then ends the run once the hold ends); otherwise the
+// run ends with 255, also between two files, where DOS would end it with a
+// status of its own.
 int dos_on_break() {
   if (g_holds > 0) {
     g_pending = true;
     return 1;
   }
-  if (!g_watching) return 0;
   end_run();
 }
 }
@@ -83,7 +96,37 @@ dos_install_break:
   popl %ebx
   retl
 3: .word 0, 0
+
+# A drive not ready, a write-protected disk: the call fails (Fail, 3) and
+# the tool reports the failure as its own, instead of DOS asking Abort,
+# Retry, Fail.
+dos_critical_error_entry:
+  movb $3, %al
+  iretw
+
+dos_install_critical_error:
+  pushw %ds
+  pushw %cs
+  popw %ds
+  movw $dos_critical_error_entry, %dx
+  movw $0x2524, %ax
+  int $0x21
+  popw %ds
+  retl
 )");
+
+void install_critical_error_handler() {
+  // DOS puts its own handler back when the program ends.
+  dos_install_critical_error();
+}
+
+void check_break() {
+  // DOS itself looks for Ctrl-C only during character I/O, which the copy
+  // does none of: 0Bh makes it look (and raise int 23h); a DOS that only
+  // hands the key on gets it read here. Other keys typed meanwhile go.
+  if (!g_watching || !dos::key_waiting()) return;
+  if (dos::read_key() == dos::kCtrlC && g_holds == 0) end_run();
+}
 
 Hold::Hold() {
   // DOS puts its own handler back when the program ends.

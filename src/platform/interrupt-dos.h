@@ -1,10 +1,18 @@
 // DOS side of the interrupt: the handle of the file being written, which
-// must be closed before the file can be removed.
+// must be closed before the file can be removed; the check for Ctrl-C
+// between blocks; the critical-error handler.
 #pragma once
 
 namespace wmd::interrupt {
 
 // The open handle of the watched file, or -1 once it is closed.
 void watch_handle(int handle);
+
+// Ends the run as Ctrl-C does when one was typed while a file is being
+// written; call between blocks.
+void check_break();
+
+// Int 24h answers Fail from now on.
+void install_critical_error_handler();
 
 }  // namespace wmd::interrupt

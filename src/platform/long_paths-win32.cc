@@ -32,15 +32,12 @@ std::wstring LongPaths::full_path(const std::wstring& name) const {
 }
 
 std::wstring LongPaths::system_form(const std::wstring& name) const {
-  if (name.empty() || name.rfind(L"\\\\?\\", 0) == 0) return name;
-  const std::wstring full = full_path(name);
-  if (full.size() <= kMaxPathChars && current_.empty()) return name;
-  return full.size() <= kMaxPathChars ? full : extended_length_form(full);
+  return system_path_form(name, full_path(name), !current_.empty());
 }
 
 bool LongPaths::keep_directory(const std::wstring& dir) {
   const std::wstring full = full_path(dir);
-  if (full.size() <= kMaxPathChars) return false;
+  if (!needs_extended_form(full)) return false;
   const DWORD attributes = GetFileAttributesW(extended_length_form(full).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;

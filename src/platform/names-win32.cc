@@ -5,13 +5,12 @@
 
 #include <optional>
 
-#include "platform/whole_characters.h"
+#include "text/messages.h"
+#include "text/whole_characters.h"
 
 namespace wmd {
 
 namespace {
-
-constexpr UINT kShiftJis = 932;
 
 // bytes as UTF-16, or nothing when they are not valid in code page cp.
 std::optional<std::wstring> widen(UINT cp, std::string_view bytes, DWORD flags) {
@@ -29,15 +28,15 @@ std::optional<std::wstring> widen(UINT cp, std::string_view bytes, DWORD flags) 
 std::optional<std::string> narrow_cp932(std::wstring_view text) {
   const int n = static_cast<int>(text.size());
   BOOL used_default = FALSE;
-  const int size = WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, text.data(), n, nullptr,
+  const int size = WideCharToMultiByte(wmd::text::kCodePage, WC_NO_BEST_FIT_CHARS, text.data(), n, nullptr,
                                        0, nullptr, &used_default);
   if (size <= 0 || used_default) return std::nullopt;
   std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, text.data(), n, bytes.data(), size,
+  WideCharToMultiByte(wmd::text::kCodePage, WC_NO_BEST_FIT_CHARS, text.data(), n, bytes.data(), size,
                       nullptr, &used_default);
   // Some characters share their bytes with another one; only a text that
   // comes back as itself names the same file.
-  std::optional<std::wstring> back = widen(kShiftJis, bytes, MB_ERR_INVALID_CHARS);
+  std::optional<std::wstring> back = widen(wmd::text::kCodePage, bytes, MB_ERR_INVALID_CHARS);
   if (used_default || !back || *back != text) return std::nullopt;
   return bytes;
 }
@@ -69,10 +68,10 @@ std::wstring Win32Names::to_wide(std::string_view bytes) const {
   if (last_was_utf8_) {
     if (std::optional<std::wstring> text = widen(CP_UTF8, utf8, MB_ERR_INVALID_CHARS)) return *text;
   }
-  if (std::optional<std::wstring> text = widen(kShiftJis, cp932, MB_ERR_INVALID_CHARS)) return *text;
+  if (std::optional<std::wstring> text = widen(wmd::text::kCodePage, cp932, MB_ERR_INVALID_CHARS)) return *text;
   if (std::optional<std::wstring> text = widen(CP_UTF8, utf8, MB_ERR_INVALID_CHARS)) return *text;
   // Neither: the closest 932 reading; such a name is simply not found.
-  return widen(kShiftJis, cp932, 0).value_or(std::wstring());
+  return widen(wmd::text::kCodePage, cp932, 0).value_or(std::wstring());
 }
 
 }  // namespace wmd

@@ -1,19 +1,22 @@
-#include "platform/block_copy.h"
 #include "platform/console-dos.h"
+#include "platform/copy-dos.h"
 #include "platform/files-dos.h"
 #include "platform/int21-dos.h"
+#include "platform/interrupt-dos.h"
 
 namespace wmd {
 
 namespace {
 
-// Each int 21h transfer costs far more than the bytes it moves, so the
-// block is as large as the data segment leaves room for beside the
-// directory tables, the output's buffer and the stack.
+// Where DOS has no room for a segment of its own, the copy block is as
+// large as the data segment leaves room for beside the directory tables,
+// the output's buffer and the stack.
 constexpr size_t kCopyBlock = 20 * 1024;
 
 class DosPlatform : public Platform {
  public:
+  DosPlatform() { interrupt::install_critical_error_handler(); }
+
   Console& console() override { return console_; }
 
   // A backslash separates as well as '/', and a letter and a colon name a
@@ -27,13 +30,7 @@ class DosPlatform : public Platform {
   bool slash_help() const override { return true; }
 
   // COUNTRY=081 in CONFIG.SYS: the country DOS reports (int 21h, 38h).
-  bool japanese_user() const override {
-    dos::Registers r;
-    r.ax = 0x3800;
-    r.dx = dos::offset_of(country_info_);
-    dos::int21(r);
-    return !r.carry() && r.bx == 81;
-  }
+  bool japanese_user() const override { return dos::country() == kJapan; }
 
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
     // A directory is no archive, though some systems let it be opened.
@@ -65,10 +62,11 @@ class DosPlatform : public Platform {
   RangeCopy& range_copy() override { return copy_; }
 
  private:
+  // The country code of Japan, as the telephone's: decimal 81.
+  static constexpr unsigned kJapan = 81;
+
   DosConsole console_;
-  BlockCopy copy_{kCopyBlock};
-  // Where DOS puts the country's formats, which are not needed.
-  mutable uint8_t country_info_[34] = {};
+  DosCopy copy_{kCopyBlock};
 };
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include "platform/console-posix.h"
 #include "platform/direct_copy-posix.h"
 #include "platform/files-posix.h"
-#include "platform/locale_names.h"
+#include "platform/locale_environment-posix.h"
+#include "text/locale_names.h"
 
 namespace wmd {
 

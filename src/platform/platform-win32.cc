@@ -9,6 +9,7 @@
 #include "platform/files-win32.h"
 #include "platform/long_paths-win32.h"
 #include "platform/names-win32.h"
+#include "text/messages.h"
 
 namespace wmd {
 
@@ -140,9 +141,9 @@ class Win32Platform : public Platform {
         wide += names_.to_wide(piece.bytes);
       } else {
         const int n = static_cast<int>(piece.bytes.size());
-        const int size = MultiByteToWideChar(932, 0, piece.bytes.data(), n, nullptr, 0);
+        const int size = MultiByteToWideChar(wmd::text::kCodePage, 0, piece.bytes.data(), n, nullptr, 0);
         std::wstring part(static_cast<size_t>(size), L'\0');
-        MultiByteToWideChar(932, 0, piece.bytes.data(), n, part.data(), size);
+        MultiByteToWideChar(wmd::text::kCodePage, 0, piece.bytes.data(), n, part.data(), size);
         wide += part;
       }
     }

@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/range_copy.h"
+#include "text/path_terms.h"
 
 namespace wmd {
 
@@ -36,14 +37,6 @@ class Console {
   // buffered; a console on a screen also ends at the start of a line, and
   // one whose window closes with the run keeps it open until a key.
   virtual void end_run() { flush(); }
-};
-
-// How the platform spells paths.
-struct PathRules {
-  // Whether the byte 0x5C separates path components (besides '/').
-  bool backslash_separates;
-  // Whether a letter and a colon at the start of a path name a drive.
-  bool drive_prefixes;
 };
 
 class Platform {

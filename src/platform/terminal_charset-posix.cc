@@ -3,44 +3,29 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include "text/messages.h"
+
 namespace wmd {
 
 namespace {
 
-const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
 constexpr size_t kFailed = static_cast<size_t>(-1);
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The name upper-cased, without '-' and '_'.
-std::string normalised(std::string_view name) {
-  std::string s;
-  for (char c : name) {
-    if (c != '-' && c != '_') s.push_back(fold(c));
-  }
-  return s;
-}
-
 }  // namespace
-
-bool is_shift_jis_codeset(std::string_view codeset) {
-  const std::string n = normalised(codeset);
-  // WINDOWS-31J is CP932 under its registered name.
-  return n == "SHIFTJIS" || n == "SJIS" || n == "CP932" || n == "WINDOWS31J";
-}
 
 struct CharsetConverter::Descriptor {
   iconv_t cd;
 };
 
 CharsetConverter::CharsetConverter(const std::string& codeset)
-    : cd_(std::make_unique<Descriptor>(Descriptor{iconv_open(codeset.c_str(), "CP932")})) {}
+    : cd_(std::make_unique<Descriptor>(Descriptor{iconv_open(codeset.c_str(), text::kCodesetName)})) {}
 
 CharsetConverter::~CharsetConverter() {
   if (usable()) iconv_close(cd_->cd);
 }
 
-bool CharsetConverter::usable() const { return cd_->cd != kNoDescriptor; }
+bool CharsetConverter::usable() const { return cd_->cd != kNoConversion; }
 
 std::string_view CharsetConverter::convert(std::string_view text) {
   if (!usable() || text.empty()) return text;

@@ -6,11 +6,6 @@
 
 namespace wmd {
 
-// True when a locale's codeset name means the console texts' own encoding
-// (Shift JIS or its superset CP932), so they need no conversion. Case and
-// the '-' and '_' separators don't matter: "Shift_JIS", "SJIS", "cp932".
-bool is_shift_jis_codeset(std::string_view codeset);
-
 // Turns the tool's CP932 console texts into a terminal's codeset. A text
 // that can't be converted, or every text when the codeset is unknown to the
 // converter, is handed back unchanged: the terminal then shows what a DOS

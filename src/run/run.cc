@@ -58,6 +58,15 @@ std::string take_base_name(const RunState& st, const char* argument, Platform& s
   return read_word(con, kBaseNameWidth);
 }
 
+// Creates the file, emptying one of the same name; null when it can't be
+// created, or when the name leads back to the archive itself, which must
+// never be emptied.
+std::unique_ptr<OutputFile> create_entry_file(Platform& sys, const ArchiveFile& fp,
+                                              const std::string& name) {
+  if (fp.is_same_file(name)) return nullptr;
+  return sys.create_output(name);
+}
+
 // One entry: its file, header, data, and its number on the progress line.
 // False when the file can't be created or written; an incomplete file is
 // removed rather than left looking like a good one.

@@ -6,6 +6,10 @@
 
 namespace wmd::text {
 
+// The code page of every text, as Windows numbers it and as iconv names it.
+inline constexpr unsigned kCodePage = 932;
+inline constexpr char kCodesetName[] = "CP932";
+
 // " VORNTAL WLK/MLK/DATファイル 分割ツール  Ver. 1.10\n\n"
 inline constexpr char kBanner[] = " VORNTAL WLK/MLK/DAT\x83\x74\x83\x40\x83\x43\x83\x8B \x95\xAA\x8A\x84\x83\x63\x81\x5B\x83\x8B  Ver. 1.10\n\n";
 // "分割するファイルを .wlk/.mlk/.dat まで入力してください。\n>"
@@ -69,5 +73,17 @@ inline constexpr char kUsageEnglish[] =
 inline constexpr char kLicence[] =
     "Copyright (c) the wmdsplit authors\n"
     "MIT License: free to use, copy, change and pass on; no warranty.\n";
+
+// The DOS edition's reports of a system it cannot run on or of memory it
+// cannot get, each one line in the usage's language.
+// "メモリが足りません。\n"
+inline constexpr char kNoMemoryJapanese[] = "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42\n";
+inline constexpr char kNoMemoryEnglish[] = "not enough memory\n";
+// "386 以上の CPU が必要です。\n"
+inline constexpr char kNeeds386Japanese[] = "386 \x88\xC8\x8F\xE3\x82\xCC CPU \x82\xAA\x95\x4B\x97\x76\x82\xC5\x82\xB7\x81\x42\n";
+inline constexpr char kNeeds386English[] = "needs a 386 or later\n";
+// "DOS 3.3 以降が必要です。\n"
+inline constexpr char kNeedsDos33Japanese[] = "DOS 3.3 \x88\xC8\x8D\x7E\x82\xAA\x95\x4B\x97\x76\x82\xC5\x82\xB7\x81\x42\n";
+inline constexpr char kNeedsDos33English[] = "needs DOS 3.3 or later\n";
 
 }  // namespace wmd::text

@@ -1,7 +1,13 @@
 // What holds on DOS alone (WMDSPLIT_PATHS=dos): names DOS shortens to 8.3,
-// and Ctrl-C, which no one can type into a headless DOSBox.
+// Ctrl-C, critical errors, a second drive letter for one directory, little
+// memory, an old DOS, and typing at the console. tests/dos/run-in-dosbox
+// sets each up (its WMDSPLIT_DOS_* settings): INJECT.COM plays in what no
+// headless DOSBox can, and keys are typed into a DOSBox window on an X
+// server of the run's own.
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -50,31 +56,45 @@ TEST_F(DosNames, TheGuardSeesThroughTheCut) {
 }
 
 // ---------------------------------------------------------------------------
-// Ctrl-C while a file is being written: the run goes through BREAKIN.COM
-// (tests/dos/break_in.cc), which raises int 23h just before the tool's Nth
-// write to a file, as DOS does when it sees Ctrl-C during a call. The
-// incomplete file must go, the files of earlier entries stay complete, and
-// the run ends with 255.
+// Ctrl-C while a file is being created, written or closed: the run goes
+// through INJECT.COM (tests/dos/inject.cc), which raises int 23h just before
+// the tool's Nth call of that kind, as DOS does when it sees Ctrl-C during a
+// call. The incomplete file must go, the files of earlier entries stay
+// complete, and the run ends with 255.
+
+// Runs only on dos: INJECT.COM, drive letters, DOS versions and DOSBox's
+// window are DOS's alone. set() gives run-in-dosbox a setting for the test.
+class DosTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    if (!dos_tool()) GTEST_SKIP() << "DOS's alone (WMDSPLIT_PATHS=dos)";
+  }
+  void TearDown() override {
+    for (const std::string& name : set_) unsetenv(name.c_str());
+    ToolTest::TearDown();
+  }
+  void set(const std::string& name, const std::string& value) {
+    setenv(name.c_str(), value.c_str(), 1);
+    set_.push_back(name);
+  }
+
+ private:
+  std::vector<std::string> set_;
+};
 
 struct BreakCase {
   const char* name;
-  unsigned write;     // the write to a file that Ctrl-C comes before
-  unsigned complete;  // entries whose files are complete by then
+  const char* events;  // INJECT.COM's
+  unsigned complete;   // entries whose files are complete by then
+  unsigned counted;    // entries whose counters were printed
 };
 
 void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 
-// Runs only on dos: int 23h and BREAKIN.COM are DOS's alone.
-class DosBreak : public ToolTest, public ::testing::WithParamInterface<BreakCase> {
- protected:
-  void TearDown() override {
-    unsetenv("WMDSPLIT_DOS_BREAK_AT");
-    ToolTest::TearDown();
-  }
-};
+class DosBreak : public DosTest, public ::testing::WithParamInterface<BreakCase> {};
 
 TEST_P(DosBreak, RemovesTheFileBeingWrittenAndEndsWith255) {
-  if (!dos_tool()) GTEST_SKIP() << "int 23h is DOS's alone (WMDSPLIT_PATHS=dos)";
   const BreakCase& c = GetParam();
   // The second entry takes many writes: Ctrl-C comes in the middle of it.
   Entry small, large, last;
@@ -86,7 +106,7 @@ TEST_P(DosBreak, RemovesTheFileBeingWrittenAndEndsWith255) {
   Split s = expected_split(a, Kind::dat, "SND");
   Tree before = snapshot(root());
 
-  setenv("WMDSPLIT_DOS_BREAK_AT", std::to_string(c.write).c_str(), 1);
+  set("WMDSPLIT_DOS_INJECT", c.events);
   RunResult r = run_args({tool_path(root() / "SND.DAT")}, root());
 
   Tree after = before;
@@ -95,14 +115,197 @@ TEST_P(DosBreak, RemovesTheFileBeingWrittenAndEndsWith255) {
   // Nothing is held back on DOS: every text before the break is there.
   expect_outcome(r,
                  text::banner() + text::kind_dat() + text::count_line(3) +
-                     text::progress_header() + counters_upto(c.complete),
+                     text::progress_header() + counters_upto(c.counted),
                  255, after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, DosBreak,
-    ::testing::Values(BreakCase{"AtTheFirstWrite", 1, 0},
-                      BreakCase{"InTheMiddleOfALargeEntry", 10, 1}),
+    ::testing::Values(BreakCase{"AtTheFirstWrite", "W1", 0, 0},
+                      BreakCase{"InTheMiddleOfALargeEntry", "W10", 1, 1},
+                      BreakCase{"WhileTheFirstFileIsCreated", "C1", 0, 0},
+                      BreakCase{"WhileTheSecondFileIsCreated", "C2", 1, 1},
+                      // A file closed complete stays, without its counter.
+                      BreakCase{"WhileTheFirstFileIsClosed", "L1", 1, 0},
+                      BreakCase{"WhileTheSecondFileIsClosed", "L2", 2, 1},
+                      // Between two files (at the second counter): no file
+                      // is incomplete, and the run still ends with 255, not
+                      // with DOS's own status.
+                      BreakCase{"BetweenTwoFiles", "O7", 2, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-C typed at the keyboard as the tool starts on a 64 MiB entry: DOS
+// looks for it only when asked, and the copy asks between blocks. Typed
+// any time before the entry's last block, it ends the run the same way.
+TEST_F(DosTest, CtrlCTypedDuringASplitRemovesTheFile) {
+  Entry large, small;
+  large.data = pattern(64 << 20, 5);
+  small.data = pattern(1000, 3);
+  Archive a = make_dat({large, small});
+  put("BIG.DAT", a.bytes);
+  Tree before = snapshot(root());
+
+  set("WMDSPLIT_DOS_TYPE", "1");
+  RunResult r = run_args({tool_path(root() / "BIG.DAT")}, root(), "\003");
+  expect_outcome(r,
+                 text::banner() + text::kind_dat() + text::count_line(2) +
+                     text::progress_header(),
+                 255, before);
+}
+
+// ---------------------------------------------------------------------------
+// The console as DOS users type at it: a whole line with DOS's own editing
+// keys, the rest of the line kept for the next prompt.
+
+struct TypedCase {
+  const char* name;
+  std::string keys;  // "\b" is Backspace
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
+class DosTyped : public DosTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(DosTyped, AnswersAreTheEditedLine) {
+  Archive a = make_wlk({Entry{pattern(300, 2)}, Entry{pattern(40, 7)}});
+  put("BGM.WLK", a.bytes);
+  Tree before = snapshot(root());
+  Split s = expected_split(a, Kind::wlk, "SE");
+
+  set("WMDSPLIT_DOS_TYPE", "1");
+  RunResult r = run_typed(GetParam().keys, root());
+  expect_outcome(r,
+                 text::banner() + text::path_prompt() + text::kind_wlk() + text::count_line(2) +
+                     text::base_prompt() + text::progress_header() + s.counters +
+                     text::end_message(),
+                 0, with(before, s.files));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DosTyped,
+    ::testing::Values(TypedCase{"BackspaceAtThePathPrompt", "BGX\bM.WLK\nSEX\b\n"},
+                      TypedCase{"BothAnswersOnOneLine", "BGM.WLK SE\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A directory mounted as two drives: the canonical names differ, so the
+// archive is told by its size, date, time and first bytes.
+
+TEST_F(DosTest, TheArchiveIsNotEmptiedThroughASecondDriveLetter) {
+  Archive a = make_wlk({Entry{pattern(300, 2)}});
+  put("VOICEDAT.WAV", a.bytes);
+  Tree before = snapshot(root());
+
+  set("WMDSPLIT_DOS_ALIAS", "D");
+  RunResult r = run_typed("C:\\VOICEDAT.WAV\nVOICEDAT\n", root());
+  expect_outcome(r,
+                 text::banner() + text::path_prompt() + text::kind_wlk() + text::count_line(1) +
+                     text::single_prompt() + text::progress_header() + text::cant_create(),
+                 255, before);
+}
+
+// Another file of the same name is not the archive: it is replaced.
+TEST_F(DosTest, AnotherFileOfTheOutputsNameIsReplaced) {
+  Archive a = make_wlk({Entry{pattern(300, 2)}});
+  put("SUB/VOICEDAT.WAV", a.bytes);
+  put("VOICEDAT.WAV", a.bytes.substr(0, 200));
+  Tree before = snapshot(root());
+
+  set("WMDSPLIT_DOS_ALIAS", "D");
+  RunResult r = run_typed("C:\\SUB\\VOICEDAT.WAV\nVOICEDAT\n", root());
+  expect_outcome(r,
+                 text::banner() + text::path_prompt() + text::kind_wlk() + text::count_line(1) +
+                     text::single_prompt() + text::progress_header() + text::counter(1) +
+                     text::end_message(),
+                 0, with(before, {{"VOICEDAT.WAV", file_node(expected_wlk_wave(a, 0))}}));
+}
+
+// ---------------------------------------------------------------------------
+// The screen is cleared through the command interpreter only when standard
+// output is the console; run-in-dosbox's interpreter leaves CLS.RAN behind
+// (every other case shows that a redirected run leaves none).
+
+TEST_F(DosTest, TheScreenIsClearedOnTheConsole) {
+  Archive a = make_wlk({Entry{pattern(30, 2)}});
+  put("SE.WLK", a.bytes);
+  Tree before = snapshot(root());
+
+  set("WMDSPLIT_DOS_STDOUT", "console");
+  RunResult r = run_args({tool_path(root() / "SE.WLK")}, root());
+  expect_outcome(r, "", 0,
+                 with(before, {{"SE.WAV", file_node(expected_wlk_wave(a, 0))},
+                               {"CLS.RAN", file_node("")}}));
+}
+
+// ---------------------------------------------------------------------------
+// A critical error (here a write-protected disk, played in by INJECT.COM):
+// the tool answers Fail, reports the failure in its own words and removes
+// the incomplete file, instead of leaving the user at Abort, Retry, Fail.
+
+TEST_F(DosTest, ACriticalErrorFailsTheWriteAndRemovesTheFile) {
+  Archive a = make_dat({Entry{pattern(1000, 3)}, Entry{pattern(100000, 5)}});
+  put("SND.DAT", a.bytes);
+  Split s = expected_split(a, Kind::dat, "SND");
+  Tree before = snapshot(root());
+
+  set("WMDSPLIT_DOS_INJECT", "E3");
+  RunResult r = run_args({tool_path(root() / "SND.DAT")}, root());
+  expect_outcome(r,
+                 text::banner() + text::kind_dat() + text::count_line(2) +
+                     text::progress_header() + counters_upto(1) + text::cant_create(),
+                 255, with(before, {{s.names[0], s.files.at(s.names[0])}}));
+}
+
+// ---------------------------------------------------------------------------
+// The system the tool needs: enough memory, DOS 3.3. Each shortfall is said
+// in one line in the usage's language, and the run ends with 255; with
+// less room than its copy block wants, the tool copies with what it has.
+
+struct SystemCase {
+  const char* name;
+  const char* setting;  // run-in-dosbox's
+  const char* value;
+  const char* locale;
+  std::string out;  // as UTF-8; empty: the split is complete
+};
+
+void PrintTo(const SystemCase& c, std::ostream* os) { *os << c.name; }
+
+class DosSystem : public DosTest, public ::testing::WithParamInterface<SystemCase> {};
+
+TEST_P(DosSystem, RunsOrSaysWhatIsMissing) {
+  const SystemCase& c = GetParam();
+  Archive a = make_dat({Entry{pattern(150000, 3)}, Entry{pattern(10, 5)}});
+  put("SND.DAT", a.bytes);
+  Split s = expected_split(a, Kind::dat, "SND");
+  Tree before = snapshot(root());
+
+  set(c.setting, c.value);
+  Steering steer;
+  steer.locale = {std::make_pair(std::string("LC_ALL"), std::string(c.locale))};
+  RunResult r = run_tool({tool_path(root() / "SND.DAT")}, "", root(), steer);
+  if (c.out.empty())
+    expect_outcome(r,
+                   text::banner() + text::kind_dat() + text::count_line(2) +
+                       text::progress_header() + s.counters + text::end_message(),
+                   0, with(before, s.files));
+  else
+    expect_outcome(r, console(c.out), 255, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DosSystem,
+    ::testing::Values(
+        SystemCase{"TooLittleMemory", "WMDSPLIT_DOS_INJECT", "M92", "C.UTF-8",
+                   "not enough memory\n"},
+        SystemCase{"TooLittleMemoryJapanese", "WMDSPLIT_DOS_INJECT", "M92", "ja_JP.UTF-8",
+                   "メモリが足りません。\n"},
+        // Room for the tool but not for a copy block of its own.
+        SystemCase{"NoRoomForTheCopyBlock", "WMDSPLIT_DOS_INJECT", "M110", "C.UTF-8", ""},
+        SystemCase{"RoomForPartOfTheCopyBlock", "WMDSPLIT_DOS_INJECT", "M140", "C.UTF-8", ""},
+        SystemCase{"DosBefore33", "WMDSPLIT_DOS_VERSION", "3 20", "C.UTF-8",
+                   "needs DOS 3.3 or later\n"},
+        SystemCase{"Dos33", "WMDSPLIT_DOS_VERSION", "3 30", "C.UTF-8", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "support/archive_builder.h"
+#include "support/line_ends.h"
 
 #ifndef WMDSPLIT_BIN
 #error "WMDSPLIT_BIN must name the built wmdsplit binary"
@@ -272,14 +273,7 @@ std::string console(std::string_view utf8) {
   }
   iconv_close(cd);
   out.resize(out.size() - ol);
-  if (env_is("WMDSPLIT_NEWLINE", "crlf")) {
-    std::string crlf;
-    for (char c : out) {
-      if (c == '\n') crlf += '\r';
-      crlf += c;
-    }
-    out = crlf;
-  }
+  if (env_is("WMDSPLIT_NEWLINE", "crlf")) out = line_ends::with_crlf(out);
   return out;
 }
 

@@ -41,8 +41,8 @@ struct InterruptCase {
 void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 // Runs only on posix (Sigterm, Sighup): Windows has no such events.
-// Runs only on posix, windows: no signal reaches a headless DOSBox (DosBreak
-// plays Ctrl-C in).
+// Runs only on posix, windows: DOS has no signals (DosBreak plays Ctrl-C in
+// through INJECT.COM, and DosTest types it).
 class Interrupted : public ToolTest, public ::testing::WithParamInterface<InterruptCase> {};
 
 bool no_windows_event(int signal) { return windows_tool() && signal != SIGINT; }
@@ -68,8 +68,8 @@ std::function<bool(const std::string&)> file_grown(const fs::path& p) {
 TEST_P(Interrupted, InTheMiddleOfALargeEntryRemovesItsFileAndEndsBySignal) {
   const auto& c = GetParam();
   if (dos_tool())
-    GTEST_SKIP() << "no signal or Ctrl-C reaches a headless DOSBox; Signals/DosBreak plays "
-                    "Ctrl-C in through BREAKIN.COM";
+    GTEST_SKIP() << "DOS has no signals; Signals/DosBreak plays Ctrl-C in through INJECT.COM, "
+                    "and DosTest types it";
   if (no_windows_event(c.signal)) GTEST_SKIP() << kNoWindowsEvent;
   const uint32_t huge_start = 16 * kPage + kWaveHeader + c.misalignment;
   Entry small;
@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Stopped at a prompt, with no output file open: the run simply ends by the
 // signal, and an earlier file of the same name is left alone.
-// Runs only on posix: wine gives Ctrl-C at a prompt to nothing, and no signal
-// reaches a headless DOSBox.
+// Runs only on posix: wine gives Ctrl-C at a prompt to nothing, and DOS has no
+// signals.
 class InterruptedAtPrompt : public ToolTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InterruptedAtPrompt, EndsBySignalAndTouchesNoFile) {
@@ -135,8 +135,8 @@ TEST_P(InterruptedAtPrompt, EndsBySignalAndTouchesNoFile) {
   // handling, which wine doesn't give a process without a console.
   if (windows_tool()) GTEST_SKIP() << "Ctrl-C with no file open is the system's own affair";
   if (dos_tool())
-    GTEST_SKIP() << "no signal or Ctrl-C reaches a headless DOSBox; Signals/DosBreak plays "
-                    "Ctrl-C in through BREAKIN.COM";
+    GTEST_SKIP() << "DOS has no signals; Signals/DosBreak plays Ctrl-C in through INJECT.COM, "
+                    "and DosTest types it";
   Entry e;
   e.data = pattern(300, 1);
   Archive a = make_dat({e, e});
@@ -170,8 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedAtPrompt, ::testing::Values(SIGINT,
 // stays ignored. The signal comes while the first output, a FIFO, is open:
 // by then the tool has set up its handling of the stop signals, and it
 // can't finish before the FIFO is read.
-// Runs only on posix: Windows passes on no ignored signals, and no signal
-// reaches a headless DOSBox.
+// Runs only on posix: Windows passes on no ignored signals, and DOS has none.
 class IgnoredSignal : public ToolTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(IgnoredSignal, LeavesTheRunToComplete) {

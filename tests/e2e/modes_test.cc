@@ -314,8 +314,8 @@ struct PacedCase {
 };
 void PrintTo(const PacedCase& c, std::ostream* os) { *os << c.name; }
 
-// Runs only on posix, windows: DOSBox takes standard input from a file written
-// before the run, so nothing is typed after a prompt.
+// Runs only on posix, windows: the DOS runner types or redirects the whole
+// input from the start, never after a prompt has been read.
 class PromptsBeforeInput : public ToolTest, public ::testing::WithParamInterface<PacedCase> {};
 
 TEST_P(PromptsBeforeInput, EachAnswerFollowsItsPrompt) {

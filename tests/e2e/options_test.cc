@@ -41,15 +41,10 @@ struct OptionCase {
 };
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
-// Runs only on posix, windows (HelpJapanese, ShortHelpJapanese, JapaneseByLang, JapaneseByLcMessages): the
-// usage's language follows the country DOS reports, always the US in DOSBox.
 class Option : public ToolTest, public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(Option, AnswersAndEnds) {
   const OptionCase& c = GetParam();
-  if (dos_tool() && c.out == kUsageJapanese)
-    GTEST_SKIP() << "the DOS tool speaks Japanese where DOS reports Japan as its country, "
-                    "and DOSBox reports the US's, whatever the locale";
   put("SE.WLK", make_wlk({Entry{pattern(9, 1)}}).bytes);
   Tree before = snapshot(root());
   Steering steer;
@@ -68,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"HelpJapanese", {"--help"}, kJapanese, kUsageJapanese},
                       OptionCase{"ShortHelpJapanese", {"-h"}, kJapanese, kUsageJapanese},
                       // The messages' locale decides (under wine, the Windows
-                      // language it gives): LC_ALL, LC_MESSAGES, LANG.
+                      // language it gives; in DOSBox, the country DOS reports,
+                      // which tests/dos/run-in-dosbox takes from it): LC_ALL,
+                      // LC_MESSAGES, LANG.
                       OptionCase{"JapaneseByLang", {"--help"}, {{"LANG", "ja_JP.UTF-8"}},
                                  kUsageJapanese},
                       OptionCase{"EnglishByLcAllOverLang", {"--help"},

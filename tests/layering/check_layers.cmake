@@ -1,5 +1,8 @@
 # Fails when a file of the core includes a layer above its own, or when a
-# file outside src/platform/ includes an OS header.
+# file outside src/platform/ includes an OS header; when a front end (the
+# browser engine, wmdpack) includes anything of the console tool's run or
+# of one system's platform; and when the sources every front end compiles
+# (cmake/core_sources.cmake) hold any of those.
 #   cmake -DSOURCE_DIR=<dir holding src/> -P check_layers.cmake
 # Layers from the bottom: text < archive < output < run; the platform's
 # interfaces are used by all, and the platform uses text alone besides
@@ -63,6 +66,35 @@ foreach(file IN LISTS files)
     endif()
   endforeach()
 endforeach()
+
+# The front ends stand on the core beside the console tool's run, not on it,
+# and on the platform's interfaces, not on one system's files.
+set(run_or_system "^(run/|platform/.*-(posix|win32|dos)\\.h$)")
+foreach(front IN ITEMS web/engine pack)
+  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${front})
+    continue()
+  endif()
+  file(GLOB front_files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${front}/*.h ${SOURCE_DIR}/${front}/*.cc)
+  foreach(file IN LISTS front_files)
+    file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "\"([^\"]+)\"")
+        set(target "${CMAKE_MATCH_1}")
+        if(target MATCHES "${run_or_system}")
+          list(APPEND faults "${file} (front end) includes \"${target}\"")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(EXISTS ${SOURCE_DIR}/cmake/core_sources.cmake)
+  include(${SOURCE_DIR}/cmake/core_sources.cmake)
+  foreach(source IN LISTS WMDSPLIT_CORE_SOURCES)
+    if(source MATCHES "^src/(run/|platform/.*-(posix|win32|dos)\\.cc$)")
+      list(APPEND faults "cmake/core_sources.cmake: the front ends' core compiles ${source}")
+    endif()
+  endforeach()
+endif()
 
 if(faults)
   list(JOIN faults "\n  " text)

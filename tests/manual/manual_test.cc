@@ -185,4 +185,29 @@ TEST(ManualEnglish, KindLettersAreQuotedOneByOne) {
   EXPECT_NE(flat.find("(‘W’, ‘M’ or ‘D’, in either case)"), std::string::npos);
 }
 
+// wmdpack's pages: every renderer shows them within 80 columns, under their
+// own name, with the version in the footer and quotes that close.
+TEST(PackManual, ReadsCleanlyInEveryRenderer) {
+  const Page pages[] = {{"English", WMDSPLIT_MAN_DIR "/wmdpack.1", false},
+                        {"Japanese", WMDSPLIT_MAN_DIR "/ja/wmdpack.1", true}};
+  for (const Page& page : pages) {
+    for (const Renderer& r : kRenderers) {
+      if (page.japanese && !r.unicode) continue;
+      SCOPED_TRACE(std::string(page.label) + ", " + r.label);
+      if (!installed(r.program)) CANNOT_SET_UP(r.program << " is not installed");
+      const std::string text = render(r, page);
+      const std::vector<std::string> lines = lines_of(text);
+      ASSERT_GT(lines.size(), 50u) << text;
+      for (const std::string& l : lines) EXPECT_LE(columns(l), 80u) << l;
+      EXPECT_NE(lines.front().find("WMDPACK(1)"), std::string::npos) << lines.front();
+      std::string footer;
+      for (const std::string& l : lines)
+        if (l.find_first_not_of(' ') != std::string::npos) footer = l;
+      EXPECT_NE(footer.find("wmdsplit " WMDSPLIT_VERSION), std::string::npos) << footer;
+      if (r.unicode) EXPECT_EQ(count(text, "‘"), count(text, "’"));
+      EXPECT_EQ(count(text, "''"), 0u);
+    }
+  }
+}
+
 }  // namespace

@@ -61,7 +61,8 @@ inline const std::vector<std::pair<std::string, std::string>>& compiled() {
       TEXT(kBasePrompt),      TEXT(kProgressCaption), TEXT(kProgressLine),
       TEXT(kProgressCounter), TEXT(kEndMessage),      TEXT(kKindWlk),
       TEXT(kKindMlk),         TEXT(kKindDat),         TEXT(kUnknownKind),
-      TEXT(kCannotCreate),    TEXT(kUsageJapanese),
+      TEXT(kCannotCreate),    TEXT(kUsageJapanese),   TEXT(kNoMemoryJapanese),
+      TEXT(kNeeds386Japanese), TEXT(kNeedsDos33Japanese),
   };
 #undef TEXT
   return texts;

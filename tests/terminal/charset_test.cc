@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/locale_names.h"
 #include "platform/terminal_charset-posix.h"
 #include "text/messages.h"
 #include "support/wordings.h"

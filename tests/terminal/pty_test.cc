@@ -12,6 +12,7 @@
 #include "child.h"
 #include "fixture.h"
 #include "support/cannot_set_up.h"
+#include "support/line_ends.h"
 #include "wording.h"
 
 namespace term {
@@ -30,15 +31,6 @@ std::string encode(const std::string& utf8, const std::string& codeset) {
   iconv_close(cd);
   if (r == static_cast<size_t>(-1)) throw std::runtime_error("cannot encode " + utf8);
   out.resize(out.size() - ol);
-  return out;
-}
-
-std::string crlf(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
   return out;
 }
 
@@ -107,7 +99,7 @@ TEST_P(OnPty, TextsComeInTheLocalesCodeset) {
   EXPECT_TRUE(o.exited);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out, kClear + crlf(split_of_three(c.codeset)));
+  EXPECT_EQ(o.out, kClear + line_ends::with_crlf(split_of_three(c.codeset)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
     Terminal, OneStreamOnPty,
     ::testing::Values(
         SplitStreamsCase{"InputPipedOutputOnTerminal", OnTerminal::output_only,
-                         kClear + crlf(split_of_three("UTF-8"))},
+                         kClear + line_ends::with_crlf(split_of_three("UTF-8"))},
         SplitStreamsCase{"InputOnTerminalOutputPiped", OnTerminal::input_only,
                          split_of_three("CP932")}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -198,7 +190,7 @@ TEST(RunEnd, FailureMessageIsFollowedByALineEndOnATerminalOnly) {
   ScratchDir dir;
   Outcome tty = run_on_pty({tool(), "MISSING.WLK"}, dir.path(), {{"LC_ALL", "C.UTF-8"}});
   EXPECT_EQ(tty.status, 255);
-  EXPECT_EQ(tty.out, kClear + crlf(says::kBanner + "\n\n" + says::kNotFound + "\n"));
+  EXPECT_EQ(tty.out, kClear + line_ends::with_crlf(says::kBanner + "\n\n" + says::kNotFound + "\n"));
   Outcome piped = run_piped({tool(), (dir.path() / "MISSING.WLK").string()},
                             {{"LC_ALL", "C.UTF-8"}});
   EXPECT_EQ(piped.status, 255);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "output/naming.h"
 #include "run/cmdline_path.h"
 
 namespace wmd {

@@ -1,7 +1,8 @@
-// In-memory stand-ins for the platform: an archive that is a byte vector,
-// output files that can be made to fail, and a console with scripted input.
+// In-memory stand-ins for the platform, the one set every unit case uses: an
+// archive that is a byte vector, output files that can be made to fail, a
+// console with scripted input, and a platform whose disk is a map.
 // Whole archives come from support/archive_builder.h, odd bytes from
-// put_u16le and put_u32le of output/little_endian.h.
+// put_u16le and put_u32le of support/bytes.h.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "output/little_endian.h"
 #include "platform/block_copy.h"
 #include "platform/platform.h"
+#include "support/bytes.h"
 
 namespace wmd::testing {
 
@@ -32,25 +33,32 @@ class MemoryArchive : public ArchiveFile {
   std::vector<uint8_t> bytes_;
 };
 
-// Accepts the first `room` bytes, then fails every write, like a full disk.
+// An output file in memory: it takes bytes while its room lasts, then fails
+// every write, like a full disk. Alone it keeps its bytes and room itself;
+// a FakePlatform's file keeps its bytes in the platform's map and shares the
+// platform's room with every other file.
 class MemoryOutput : public OutputFile {
+  std::vector<uint8_t> own_bytes_;
+  size_t own_room_;
+  size_t& room_;
+
  public:
-  explicit MemoryOutput(size_t room = SIZE_MAX) : room_(room) {}
+  explicit MemoryOutput(size_t room = SIZE_MAX) : own_room_(room), room_(own_room_), bytes(own_bytes_) {}
+  MemoryOutput(std::vector<uint8_t>& into, size_t& shared_room)
+      : own_room_(0), room_(shared_room), bytes(into) {}
   bool write(const uint8_t* data, size_t n) override {
     for (size_t i = 0; i < n; ++i) {
-      if (bytes.size() >= room_) failed = true;
+      if (room_ == 0) failed = true;
       if (failed) return false;
+      --room_;
       bytes.push_back(data[i]);
     }
     return true;
   }
   bool close() override { return !failed; }
 
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t>& bytes;
   bool failed = false;
-
- private:
-  size_t room_;
 };
 
 class ScriptedConsole : public Console {
@@ -80,8 +88,9 @@ class FakePlatform : public Platform {
   explicit FakePlatform(std::string input = "") : console_(std::move(input)) {}
   Console& console() override { return console_; }
   PathRules path_rules() const override { return {false, false}; }
-  size_t path_max() const override { return 4095; }
+  size_t path_max() const override { return path_limit; }
   std::unique_ptr<ArchiveFile> open_archive(const std::string& path) override {
+    opened.push_back(path);
     auto it = files.find(path);
     if (it == files.end()) return nullptr;
     return std::make_unique<MemoryArchive>(it->second);
@@ -96,6 +105,10 @@ class FakePlatform : public Platform {
 
   std::map<std::string, std::vector<uint8_t>> files;
   std::vector<std::string> directories;
+  // Every path the run tried to open, in order.
+  std::vector<std::string> opened;
+  // The longest archive path the disk opens.
+  size_t path_limit = 4095;
   // Room left on the disk, shared by every output file.
   size_t room = SIZE_MAX;
 
@@ -104,33 +117,10 @@ class FakePlatform : public Platform {
   BlockCopy copy_;
 };
 
-// Writes land in the platform's map as they are made.
-class FakeOutput : public OutputFile {
- public:
-  FakeOutput(std::vector<uint8_t>& bytes, size_t& room) : bytes_(bytes), room_(room) {}
-  bool write(const uint8_t* data, size_t n) override {
-    for (size_t i = 0; i < n && !failed_; ++i) {
-      if (room_ == 0) {
-        failed_ = true;
-        break;
-      }
-      --room_;
-      bytes_.push_back(data[i]);
-    }
-    return !failed_;
-  }
-  bool close() override { return !failed_; }
-
- private:
-  std::vector<uint8_t>& bytes_;
-  size_t& room_;
-  bool failed_ = false;
-};
-
 inline std::unique_ptr<OutputFile> FakePlatform::create_output(const std::string& name) {
   std::vector<uint8_t>& bytes = files[name];
   bytes.clear();
-  return std::make_unique<FakeOutput>(bytes, room);
+  return std::make_unique<MemoryOutput>(bytes, room);
 }
 
 }  // namespace wmd::testing

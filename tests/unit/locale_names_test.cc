@@ -1,6 +1,7 @@
 // What the tool reads from a locale's name alone, where the locale may not
 // be installed: its codeset, whether that is UTF-8, whether it is Japanese.
-#include "platform/locale_names.h"
+#include "platform/locale_environment-posix.h"
+#include "text/locale_names.h"
 
 #include <gtest/gtest.h>
 

@@ -154,5 +154,17 @@ TEST(Packing, APlainWlkOfOneEntryCountedAsZeroKeepsItsEntry) {
   EXPECT_EQ(slice(p.bytes, p.contents.dir->entries[0].start, 30), data(30, 9));
 }
 
+TEST(Packing, AnEmptyEntryOverTheDirectoryEmptiesWithoutCopyingAnything) {
+  // Entry 0 claims the archive's first 30 bytes, its directory among them.
+  archive_builder::Built a =
+      archive_builder::archive(kDat, kDatLayout, {{data(30, 1), 0, 0, 0, 30}});
+  Bytes base = a.bytes;
+  base.resize(30, 0x42);
+  Packed p = replace(base, "SE.DAT", 0, wave(1, 16, 11025, {}));
+  ASSERT_FALSE(p.refusal);
+  EXPECT_EQ(p.bytes.size(), base.size());
+  EXPECT_EQ(p.contents.dir->entries[0].length, 0u);
+}
+
 }  // namespace
 }  // namespace wmd

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/whole_characters.h"
+#include "text/whole_characters.h"
 
 namespace wmd {
 namespace {

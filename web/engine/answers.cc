@@ -102,7 +102,123 @@ void write_failure(JsonWriter& j, const Failure& f, const ArchiveContents& c, co
     j.null();
 }
 
+const char* problem_name(PackProblem p) {
+  switch (p) {
+    case PackProblem::none: return "none";
+    case PackProblem::not_wave: return "not-wave";
+    case PackProblem::not_midi: return "not-midi";
+    case PackProblem::format_mismatch: return "format-mismatch";
+    case PackProblem::cannot_hold: return "cannot-hold";
+    case PackProblem::no_such_entry: return "no-such-entry";
+    case PackProblem::two_files: return "two-files";
+    case PackProblem::too_many: return "too-many";
+    case PackProblem::too_large: return "too-large";
+  }
+  return "none";
+}
+
+const char* wave_problem_name(WaveProblem p) {
+  switch (p) {
+    case WaveProblem::none: return "none";
+    case WaveProblem::not_wave: return "not-wave";
+    case WaveProblem::cut_short: return "cut-short";
+    case WaveProblem::no_fmt: return "no-fmt";
+    case WaveProblem::fmt_too_short: return "fmt-too-short";
+    case WaveProblem::no_data: return "no-data";
+    case WaveProblem::block_align: return "block-align";
+    case WaveProblem::float_samples: return "float-samples";
+    case WaveProblem::compressed: return "compressed";
+  }
+  return "none";
+}
+
+void write_refusal(JsonWriter& j, const PackRefusal& r) {
+  j.key("ok");
+  j.boolean(false);
+  j.key("problem");
+  j.string(problem_name(r.problem));
+  j.key("input");
+  j.number(r.input);
+  j.key("other");
+  j.number(r.other);
+  j.key("limit");
+  j.number(r.limit);
+  j.key("index");
+  j.number(r.index);
+  j.key("wave");
+  j.begin_object();
+  j.key("problem");
+  j.string(wave_problem_name(r.wave.problem));
+  j.key("chunk");
+  if (r.wave.chunk != nullptr)
+    j.string(std::string_view(r.wave.chunk, 4));
+  else
+    j.null();
+  j.key("formatTag");
+  j.number(r.wave.format_tag);
+  j.key("channels");
+  j.number(r.wave.channels);
+  j.key("bitsPerSample");
+  j.number(r.wave.bits);
+  j.key("sampleRate");
+  j.number(r.wave.rate);
+  j.key("blockAlign");
+  j.number(r.wave.block_align);
+  j.end_object();
+  j.key("entry");
+  j.begin_object();
+  j.key("channels");
+  j.number(r.entry.channels);
+  j.key("bitsPerSample");
+  j.number(r.entry.bits);
+  j.key("sampleRate");
+  j.number(r.entry.sample_rate);
+  j.end_object();
+}
+
+// Each segment as [from, input, offset, length]; from: 0 the base, 1 an
+// input, 2 0xFF bytes.
+void write_segments(JsonWriter& j, const PackPlan& plan) {
+  j.key("directoryBytes");
+  j.number(plan.directory.size());
+  j.key("size");
+  j.number(plan.size);
+  j.key("segments");
+  j.begin_array();
+  for (const PackSegment& s : plan.rest) {
+    j.begin_array();
+    j.number(static_cast<uint64_t>(s.from));
+    j.number(s.input);
+    j.number(s.offset);
+    j.number(s.length);
+    j.end_array();
+  }
+  j.end_array();
+}
+
 }  // namespace
+
+std::string pack_answer(const PackRefusal& refusal, const PackPlan& plan,
+                        const ArchiveContents& made, std::string_view base) {
+  JsonWriter j;
+  j.begin_object();
+  if (refusal) {
+    write_refusal(j, refusal);
+  } else {
+    j.key("ok");
+    j.boolean(true);
+    write_segments(j, plan);
+    j.key("archive");
+    j.begin_object();
+    if (const Failure* failed = contents_failure(made))
+      write_failure(j, *failed, made, {});
+    else
+      write_contents(j, made, base);
+    j.end_object();
+  }
+  j.end_object();
+  return j.text();
+}
 
 std::string failures_answer() {
   JsonWriter j;

@@ -78,6 +78,22 @@ export function extractEntry(source, index) {
   return withWorker(source, (worker) => worker.call.extract({ index }));
 }
 
+// The source's archive with entries replaced ([{ index, file }]), as want
+// asks ('info', 'archive', or { entry }): see the worker's pack.
+export function repackArchive(source, replacements, takeFormat, want) {
+  return withWorker(source, (worker) => worker.call.repack({ replacements, takeFormat, want }));
+}
+
+// A new archive under name holding files in order, as want asks.
+export async function createArchiveOn(name, files, signed, want) {
+  const worker = await pool.acquire();
+  try {
+    return await worker.call.create({ name, files, signed, want });
+  } finally {
+    giveBack(worker);
+  }
+}
+
 // A ZIP, stored uncompressed, of files ({ name, blob, crc }).
 export async function zipFiles(members) {
   const worker = await pool.acquire();

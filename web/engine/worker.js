@@ -64,10 +64,26 @@ const ready = createEngine({
     parts.push(engine.HEAPU8.slice(ptr, ptr + n));
   },
   range(offset, n) {
+    if (packed) {
+      parts.push(...packedSlices(packed, offset, n));
+      return;
+    }
     const have = Math.max(0, Math.min(n, file.size - offset));
     if (have > 0) parts.push(file.slice(offset, offset + have));
-    for (let rest = n - have; rest > 0; rest -= FILL.size) {
-      parts.push(rest >= FILL.size ? FILL : FILL.slice(0, rest));
+    pushFill(parts, n - have);
+  },
+  inputSize(input) {
+    return inputs[input].size;
+  },
+  readInput(input, offset, ptr, n) {
+    try {
+      const blob = inputs[input];
+      const bytes = new Uint8Array(slices.readAsArrayBuffer(blob.slice(offset, Math.min(offset + n, blob.size))));
+      engine.HEAPU8.set(bytes, ptr);
+      return bytes.length;
+    } catch (error) {
+      readError ??= error;
+      return 0;
     }
   },
 }).then((m) => {
@@ -118,12 +134,15 @@ function open() {
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
   if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage, answer);
-  const entries = answer.entries.map(({ start, length, getsFile, name, wave }, index) => {
+  return { kind: answer.kind, layout: answer.layout, count: answer.count, entries: entriesOf(answer) };
+}
+
+function entriesOf(answer) {
+  return answer.entries.map(({ start, length, getsFile, name, wave }, index) => {
     const entry = { index, name: getsFile ? name : null, start, length, wave };
     if (wave) Object.assign(entry, { channels: wave.channels, bitsPerSample: wave.bitsPerSample, sampleRate: wave.sampleRate });
     return entry;
   });
-  return { kind: answer.kind, layout: answer.layout, count: answer.count, entries };
 }
 
 // The file of one entry as a Blob, and its CRC-32; limit is where the
@@ -260,6 +279,142 @@ function midi(info) {
   }
 }
 
+// The files a pack puts in, by number, and the last plan made: while an
+// entry of the planned archive is written, its ranges are that archive's.
+let inputs = [];
+let packed = null;
+
+function pushFill(into, n) {
+  for (let rest = n; rest > 0; rest -= FILL.size) into.push(rest >= FILL.size ? FILL : FILL.slice(0, rest));
+}
+
+// The planned archive's bytes from offset on, n of them, as slices of the
+// base archive and of the files put in: nothing is copied.
+function packedSlices(plan, offset, n) {
+  const out = [];
+  const end = offset + n;
+  let at = 0;
+  const take = (length, cut) => {
+    const from = Math.max(offset, at);
+    const to = Math.min(end, at + length);
+    if (from < to) cut(from - at, to - at);
+    at += length;
+  };
+  take(plan.directory.size, (a, b) => out.push(plan.directory.slice(a, b)));
+  for (const [from, input, start, length] of plan.segments) {
+    if (at >= end) break;
+    take(length, (a, b) => {
+      if (from === 0) {
+        // The base's bytes, 0xFF where it has none.
+        const have = Math.max(0, Math.min(start + b, file.size) - (start + a));
+        if (have > 0) out.push(file.slice(start + a, start + a + have));
+        pushFill(out, b - a - have);
+      } else if (from === 1) {
+        out.push(plan.inputs[input].slice(start + a, start + b));
+      } else {
+        pushFill(out, b - a);
+      }
+    });
+  }
+  return out;
+}
+
+const describeFormat = ({ sampleRate, bitsPerSample, channels }) =>
+  `${sampleRate} Hz ${bitsPerSample}-bit ${channels === 1 ? 'mono' : channels === 2 ? 'stereo' : `${channels} channels`}`;
+
+// What the core refused, as an Error with the problem as its code and the
+// facts the page words it from.
+function packFailure(answer, names) {
+  const { problem, input, index, wave, entry, limit } = answer;
+  const name = names[input] ?? 'the archive';
+  const messages = {
+    'unknown-kind': 'the name says no archive kind (its third character from the end is none of W, M, D)',
+    'not-wave': `${name} is no PCM WAVE file the archive can take (${wave?.problem})`,
+    'not-midi': `${name} is no Standard MIDI File`,
+    'format-mismatch': `${name} is ${wave && describeFormat(wave)}; entry ${index} is ${entry && describeFormat(entry)}`,
+    'cannot-hold': `no sample format of the archive holds ${wave && describeFormat(wave)} (${name})`,
+    'no-such-entry': `there is no entry ${index}`,
+    'two-files': `two files for entry ${index}`,
+    'too-many': `more entries than the archive holds (at most ${limit})`,
+    'too-large': 'the archive would pass 4 GiB',
+  };
+  const error = new Error(messages[problem] ?? problem);
+  error.code = problem;
+  if (answer.index !== undefined) error.index = index;
+  if (answer.input !== undefined) error.input = input;
+  if (problem === 'not-wave') error.waveProblem = wave.problem;
+  if (problem === 'format-mismatch' || problem === 'cannot-hold') {
+    Object.assign(error, { channels: wave.channels, bitsPerSample: wave.bitsPerSample, sampleRate: wave.sampleRate });
+  }
+  if (problem === 'format-mismatch' && entry.sampleRate) {
+    Object.assign(error, { entryChannels: entry.channels, entryBitsPerSample: entry.bitsPerSample, entrySampleRate: entry.sampleRate });
+  }
+  if (problem === 'too-many') error.limit = limit;
+  return error;
+}
+
+// Plans a pack through plan() (the engine's call), with files as the
+// inputs; then answers as `want` asks: the archive it makes ('info'), the
+// whole archive as a Blob ('archive'), or the file of one of its entries
+// ({ entry }).
+function pack(plan, files, want) {
+  readError = null;
+  inputs = files;
+  parts = [];
+  let answer;
+  try {
+    answer = plan();
+  } finally {
+    inputs = [];
+  }
+  const directory = new Blob(parts);
+  parts = null;
+  if (readError) throw readError;
+  if (!answer.ok) throw packFailure(answer, files.map((f) => f.name));
+  const made = { directory, segments: answer.segments, size: answer.size, inputs: files };
+  if (want === 'archive') return new Blob(packedSlices(made, 0, made.size), { type: 'application/octet-stream' });
+  const { archive } = answer;
+  if (!archive.ok) throw new ToolFailure(archive.code, archive.message, archive.kindMessage);
+  const entries = entriesOf(archive);
+  if (want === 'info') return { kind: archive.kind, layout: archive.layout, count: archive.count, entries, size: answer.size };
+  const entry = entries[want.entry];
+  if (!entry || entry.name === null) throw new RangeError(`entry ${want.entry} gets no file`);
+  readError = null;
+  inputs = files;
+  packed = made;
+  parts = [];
+  try {
+    const ok = engine._wmd_write_packed(entry.index);
+    const blob = new Blob(parts, { type: entry.wave ? 'audio/wav' : 'audio/midi' });
+    if (readError) throw readError;
+    if (!ok) throw new ToolFailure('cannot-create', failures['cannot-create']);
+    return blob;
+  } finally {
+    parts = null;
+    packed = null;
+    inputs = [];
+  }
+}
+
+// The open archive with entries replaced: replacements [{ index, file }].
+function repack({ replacements, takeFormat, want }) {
+  const indexes = new Uint32Array(replacements.map((r) => r.index));
+  const ptr = engine._malloc(Math.max(4, indexes.byteLength));
+  try {
+    engine.HEAPU32.set(indexes, ptr >>> 2);
+    return pack(() => engineAnswer(engine._wmd_pack_changed(indexes.length, ptr, takeFormat ? 1 : 0)),
+      replacements.map((r) => r.file), want);
+  } finally {
+    engine._free(ptr);
+  }
+}
+
+// A new archive under name holding files in order.
+function create({ name, files, signed, want }) {
+  return pack(() => withCString(new TextEncoder().encode(name),
+    (p) => engineAnswer(engine._wmd_pack_new(p, files.length, signed ? 1 : 0))), files, want);
+}
+
 let info = null;
 
 // A file changed or removed since the last request must fail the next one,
@@ -286,4 +441,6 @@ serve('wmdsplit engine', ENGINE_OPERATIONS, {
   files: whenReady(({ indexes }, report) => { forget(); return files(info, indexes, report); }),
   zip: whenReady(({ members }) => zip(members)),
   midi: whenReady(() => midi(info)),
+  repack: whenReady((args) => { forget(); return repack(args); }),
+  create: whenReady((args) => create(args)),
 }, { status: () => ({ memory: engine?.HEAPU8.buffer.byteLength ?? 0 }) });

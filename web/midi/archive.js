@@ -3,6 +3,7 @@
 // `archive` is the module's Archive: its kind, entries and extract().
 import { bankBase64, bankInfo, workerSource } from 'wmdsplit:midi-assets';
 import { MidiPlayback } from './playback.js';
+import { checkZipSize } from '../zip/size.js';
 import { MIDI_LIMIT, MidiError, readMidi } from './smf.js';
 import { configureSynth, renderMidi } from './synth-client.js';
 
@@ -24,8 +25,37 @@ configureSynth({
 });
 
 export const SAMPLE_RATE = 44100;
+// A WAVE file's sizes are 32-bit.
 const WAVE_LIMIT = 2 ** 32 - 1;
 const TAIL_SECONDS = 4;
+const HEADER_BYTES = 44;
+// The synthesizer's largest block (song.js, which stays in its worker):
+// the tail may end anywhere in one.
+const BLOCK = 128;
+
+// The most bytes the WAVE file of a MIDI entry can take, from its facts
+// (the duration is known before rendering): the music, its loops and the
+// longest tail, to the block it ends in.
+export function waveFileBytes(facts, { sampleRate = SAMPLE_RATE, loops = 0 } = {}) {
+  const { duration, loopStart } = facts;
+  const seconds = duration + loops * (duration - (loopStart ?? 0)) + TAIL_SECONDS;
+  return HEADER_BYTES + 4 * (Math.ceil(seconds * sampleRate) + BLOCK);
+}
+
+// Refuses, before any work, a WAVE file that would pass 4 GiB: one file,
+// whose way out is fewer loops or a lower rate.
+export function checkWaveSize(facts, options) {
+  if (waveFileBytes(facts, options) > WAVE_LIMIT) {
+    throw Object.assign(new RangeError('the WAVE file would be larger than 4 GiB; ask for fewer loops or a lower sample rate'), { code: 'wave-too-large' });
+  }
+}
+
+const waveName = (entry) => entry.name.replace(/\.mid$/i, '.wav');
+
+// The members of a ZIP of MIDI entries' WAVE files, as its size needs them.
+export function waveZipMembers(entries, options) {
+  return entries.map((entry) => ({ name: waveName(entry), bytes: waveFileBytes(entry.midi, options) }));
+}
 
 function midiEntry(archive, index) {
   const entry = archive.entries[index];
@@ -73,10 +103,7 @@ export async function renderEntry(archive, index, options = {}) {
   const settings = renderOptions(options);
   options.signal?.throwIfAborted();
   const bytes = await entryBytes(archive, index);
-  const { duration, loopStart } = readMidi(bytes);
-  // A WAVE file's sizes end at 4 GiB: the music, its loops and the longest tail.
-  const seconds = duration + settings.loops * (duration - (loopStart ?? 0)) + TAIL_SECONDS;
-  if (seconds * settings.sampleRate * 4 + 44 > WAVE_LIMIT) throw new RangeError('the WAVE would be larger than 4 GiB; ask for fewer loops');
+  checkWaveSize(readMidi(bytes), settings);
   return renderMidi(bytes, { ...settings, signal: options.signal, onProgress: options.onProgress });
 }
 
@@ -88,11 +115,19 @@ const RENDER_WORKERS = Math.max(1, Math.min(4, (globalThis.navigator?.hardwareCo
 // played), in the order given, each named as its .mid file with .wav;
 // progress over them all.
 export async function renderEntries(archive, { indexes, onProgress, signal, ...options } = {}) {
-  // "Every entry that plays" needs the facts of an archive opened without them.
-  if (!indexes) await archive.midiFacts;
+  // "Every entry that plays" and the ZIP's size need the facts of an
+  // archive opened without them.
+  if (indexes) await archive.midiFacts.catch(() => {});
+  else await archive.midiFacts;
   const all = () => archive.entries.filter((e) => e.name !== null && e.midi?.duration !== undefined).map((e) => e.index);
   const list = (indexes ?? all()).map((i) => midiEntry(archive, i));
-  renderOptions(options);
+  const settings = renderOptions(options);
+  // Before any work: an entry that can't be played, named, and a ZIP that
+  // would pass 4 GiB.
+  const damaged = list.find((entry) => entry.midi?.error);
+  if (damaged) throw Object.assign(new MidiError(damaged.midi.error, damaged.name), { index: damaged.index });
+  const known = list.filter((entry) => entry.midi?.duration !== undefined);
+  if (known.length === list.length) checkZipSize(waveZipMembers(known, settings));
   const files = [];
   const shares = list.map(() => 0);
   let done = 0;
@@ -112,7 +147,7 @@ export async function renderEntries(archive, { indexes, onProgress, signal, ...o
         report();
       };
       const blob = await renderEntry(archive, entry.index, { ...options, signal: failed.signal, onProgress: onPart });
-      files[k] = { name: entry.name.replace(/\.mid$/i, '.wav'), blob };
+      files[k] = { name: waveName(entry), blob };
       shares[k] = 1;
       done++;
       report();

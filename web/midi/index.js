@@ -1,3 +1,3 @@
 // The MIDI side of the module, as the module takes it in.
-export { addMidiFacts, playEntry, renderEntries, renderEntry } from './archive.js';
+export { addMidiFacts, checkWaveSize, playEntry, renderEntries, renderEntry, waveZipMembers } from './archive.js';
 export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from './synth-client.js';

@@ -5,6 +5,18 @@
 // player can drive it as it drives an <audio> element.
 import { leavePlayer, playerWorker } from './synth-client.js';
 
+// A browser with no output device, or one that refuses sound until the
+// user has done something, keeps the audio context suspended: play() waits
+// this long for it to run, then says so instead of seeming to play.
+const START_MS = 2000;
+
+export class SoundBlockedError extends Error {
+  constructor() {
+    super('the browser did not start the sound output');
+    this.name = 'SoundBlockedError';
+  }
+}
+
 // How far ahead of the listener the worker renders, in seconds.
 const AHEAD = 2;
 // The first block is scheduled this far after it arrives.
@@ -78,7 +90,8 @@ export class MidiPlayback extends EventTarget {
     this.dispatchEvent(new Event('timeupdate'));
   }
 
-  // Resolves once sound is on its way (the first block scheduled).
+  // Resolves once sound is on its way (the first block scheduled); rejects
+  // with a SoundBlockedError when the browser does not start the output.
   async play() {
     if (this.#closed) throw new DOMException('playback closed', 'InvalidStateError');
     if (this.#ended) {
@@ -92,9 +105,21 @@ export class MidiPlayback extends EventTarget {
       await this.#restart(this.#start);
     }
     if (this.#closed) return;
-    await this.#context.resume();
+    await this.#resume();
     this.#timer ??= setInterval(() => this.#tick(), TICK_MS);
     this.dispatchEvent(new Event('play'));
+  }
+
+  async #resume() {
+    const context = this.#context;
+    let timer;
+    const deadline = new Promise((resolve) => { timer = setTimeout(resolve, START_MS); });
+    await Promise.race([context.resume().catch(() => {}), deadline]);
+    clearTimeout(timer);
+    if (this.#closed || context.state === 'running') return;
+    this.#paused = true;
+    context.suspend().catch(() => {});
+    throw new SoundBlockedError();
   }
 
   pause() {

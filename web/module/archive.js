@@ -3,17 +3,21 @@
 // extractAll), with its MIDI entries played and rendered (render,
 // renderAll, play). The engine's workers read it; it holds none itself.
 import { extractEntries } from '../engine/batches.js';
-import { extractEntry, zipFiles } from '../engine/engine-workers.js';
+import { extractEntry, repackArchive, zipFiles } from '../engine/engine-workers.js';
 import * as midi from '../midi/index.js';
 
 export class Archive {
   #closed = false;
   #source;
+  #name;
+  // The replaced entries by index: { file, takeFormat }.
+  #replacements = new Map();
 
   // source: what the engine's workers know the archive by; info: what the
   // engine read of it.
   constructor(source, info) {
     this.#source = source;
+    this.#name = source.file.name;
     this.kind = info.kind;
     this.layout = info.layout;
     this.count = info.count;
@@ -67,6 +71,57 @@ export class Archive {
   // A playback of a MIDI entry, shaped like a media element, not started.
   async play(index, { loop } = {}) {
     return midi.playEntry(this, index, { loop });
+  }
+
+  // Replaces an entry by a WAVE (WLK, DAT) or MIDI (MLK) file, as wmdpack
+  // --base does: a WAVE file in the entry's format (or, with takeFormat, a
+  // WLK entry taking the file's). Resolves to the entry as the saved
+  // archive will hold it; rejects with an Error whose code says why, the
+  // entries replaced before staying as they were.
+  async replace(index, file, { takeFormat = false } = {}) {
+    this.#live();
+    if (!(file instanceof Blob)) throw new TypeError('replace needs a File or Blob');
+    if (!Number.isInteger(index) || index < 0) throw new RangeError(`no entry ${index}`);
+    const alone = new Map([[index, { file, takeFormat }]]);
+    await this.#plan(alone, 'info');
+    const next = new Map(this.#replacements).set(index, { file, takeFormat });
+    const made = await this.#plan(next, 'info');
+    this.#replacements = next;
+    return made.entries[index];
+  }
+
+  // Puts an entry back as the archive holds it; false when it was not replaced.
+  restore(index) {
+    return this.#replacements.delete(index);
+  }
+
+  // The entries replaced, in entry order: [{ index, file, takeFormat }].
+  get replacements() {
+    return [...this.#replacements].sort(([a], [b]) => a - b).map(([index, r]) => ({ index, ...r }));
+  }
+
+  // The file wmdsplit will write for an entry of the saved archive: the
+  // replaced entry as it will sound.
+  async extractReplaced(index) {
+    this.#live();
+    return this.#plan(this.#replacements, { entry: index });
+  }
+
+  // The archive with its replaced entries, as a File of the archive's own
+  // name: the bytes wmdpack --base writes for the same files. The entries
+  // not replaced are slices of the archive's File, never copies.
+  async save() {
+    this.#live();
+    const blob = await this.#plan(this.#replacements, 'archive');
+    return new File([blob], this.#name, { type: 'application/octet-stream' });
+  }
+
+  // One pack of the archive: --take-format applies where any replacement
+  // asked for it; each was checked alone with its own choice first.
+  #plan(replacements, want) {
+    const list = [...replacements].sort(([a], [b]) => a - b).map(([index, { file }]) => ({ index, file }));
+    const takeFormat = [...replacements.values()].some((r) => r.takeFormat);
+    return repackArchive(this.#source, list, takeFormat, want);
   }
 
   // Later requests fail; the archive holds no worker to end.

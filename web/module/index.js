@@ -2,11 +2,13 @@
 // archive the way the console tool reads it, and its extract() and
 // extractAll() give the very files the tool writes in argument mode. The
 // work runs in Web Workers that read the File a slice at a time.
-import { openFile, zipFiles } from '../engine/engine-workers.js';
+import { createArchiveOn, openFile, zipFiles } from '../engine/engine-workers.js';
 import * as midi from '../midi/index.js';
 import { Archive } from './archive.js';
 
-export { BankError, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank } from '../midi/index.js';
+export {
+  BankError, checkWaveSize, MidiError, soundBankInUse, useBuiltInSoundBank, useSoundBank, waveZipMembers,
+} from '../midi/index.js';
 export { fileBytes } from '../engine/file-bytes.js';
 
 // Opens file (a File, or a Blob with a name) as the tool opens its argument:
@@ -33,4 +35,17 @@ export async function openArchive(file, { midiFacts = 'now' } = {}) {
 // without its crc is read for it.
 export function makeZip(members) {
   return zipFiles(members);
+}
+
+// A new archive of the kind its name says (as the tool decides it), holding
+// the WAVE (WLK, DAT) or MIDI (MLK) files in the order given: a File of
+// that name, the bytes wmdpack writes for the same files (signed: a WLK in
+// the signed layout). Rejects with an Error whose code says why.
+export async function createArchive(name, files, { signed = false } = {}) {
+  if (typeof name !== 'string' || name === '') throw new TypeError('createArchive needs a name');
+  if (!Array.isArray(files) || files.length === 0 || !files.every((f) => f instanceof Blob)) {
+    throw new TypeError('createArchive needs one or more Files or Blobs');
+  }
+  const blob = await createArchiveOn(name, files, signed, 'archive');
+  return new File([blob], name, { type: 'application/octet-stream' });
 }

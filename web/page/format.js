@@ -27,10 +27,20 @@ export function hasSound(entry) {
   return entry.name !== null && Boolean(entry.wave) && entry.length > 0 && entry.wave.byteRate > 0;
 }
 
-// Play is offered for WAVE entries with sound and for every MIDI entry
-// (one the synthesizer can't play says why when asked).
+// A MIDI entry that the MIDI facts found unplayable: its error's code.
+export function midiProblem(item, entry) {
+  return item.archive.kind === 'mlk' && entry.name !== null ? entry.midi?.error ?? null : null;
+}
+
+// The row's word for each MIDI problem.
+export const MIDI_PROBLEM_WORDS = {
+  'not-midi': 'rowNotMidi', 'cut-short': 'rowCutShort', empty: 'rowEmpty', damaged: 'rowDamaged', silent: 'rowSilent', 'too-large': 'rowTooLarge',
+};
+
+// Play is offered for WAVE entries with sound and for every MIDI entry but
+// those that its facts found unplayable (until the facts are in, for all).
 export function canPlay(item, entry) {
-  return hasSound(entry) || (entry.name !== null && item.archive.kind === 'mlk');
+  return hasSound(entry) || (entry.name !== null && item.archive.kind === 'mlk' && !midiProblem(item, entry));
 }
 
 // Why a WAVE entry that gets a file offers no Play; null where it does.

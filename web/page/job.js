@@ -43,10 +43,10 @@ export function progress(job, done, total = job.total, fraction = total ? done /
   box.querySelector('.progress-text, .everything-text').textContent = t(words, done, total);
 }
 
-// A status ({ words, notes } or { error }) as the status line shows it.
+// A status ({ words, notes } or { error, retry }) as the status line shows it.
 export function statusHtml(status) {
   if (!status) return '';
-  if (status.error) return messageHtml(status.error);
+  if (status.error) return messageHtml(status.error, null, status.retry ?? null);
   const notes = (status.notes ?? []).map((note) => ` ${escapeHtml(note)}`).join('');
   return `${escapeHtml(t(...status.words))}${notes}`;
 }

@@ -30,8 +30,8 @@ function applyWords() {
 
 // A user bank that turns out unreadable on first use is dropped by the
 // module; the bank section says so.
-function playFailed(item, error) {
-  setStatus(item, { error });
+function playFailed(item, error, index = null) {
+  setStatus(item, { error, retry: index });
   showBank();
 }
 onPlayFailure(playFailed);
@@ -45,7 +45,12 @@ function onPanelClick(item, event) {
   switch (button.dataset.action) {
     case 'close': return closePanel(item);
     case 'cancel': return item.job?.controller.abort();
-    case 'play': return play(item, index).catch((error) => playFailed(item, error));
+    case 'play': return play(item, index).catch((error) => playFailed(item, error, index));
+    case 'retry-play': {
+      const entry = Number(button.dataset.index);
+      setStatus(item, null);
+      return play(item, entry).catch((error) => playFailed(item, error, entry));
+    }
     case 'save': return saveOne(item, index);
     case 'save-wave': return saveWave(item, index).then(() => showBank());
     case 'wave-all': return saveWaveZip(item, null).then(() => showBank());
@@ -81,7 +86,7 @@ function openFiles(files, handles = []) {
     item.el.addEventListener('keydown', (event) => {
       if (!item.archive) return;
       tableKey(item, event, {
-        play: (index) => play(item, index, { fromRow: true }).catch((error) => playFailed(item, error)),
+        play: (index) => play(item, index, { fromRow: true }).catch((error) => playFailed(item, error, index)),
         save: (index) => saveOne(item, index),
       });
     });

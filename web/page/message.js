@@ -22,6 +22,8 @@ const BROWSER_ERRORS = {
   QuotaExceededError: 'disk-full',
   NotAllowedError: 'not-allowed',
   SecurityError: 'not-allowed',
+  // The module's: the audio output never started.
+  SoundBlockedError: 'sound-blocked',
 };
 
 // {code, tool, kindMessage}: the failure's code (the engine's for the
@@ -29,6 +31,8 @@ const BROWSER_ERRORS = {
 // printed before it.
 export function failureOf(error) {
   const text = String(error?.message ?? error);
+  // A WAVE file too large is the page's own sentence, not the tool's.
+  if (error?.code === 'wave-too-large') return { code: 'wave-too-large', tool: null };
   if (typeof error?.code === 'string' && t(explanationKey(error.code))) {
     return { code: error.code, tool: text, kindMessage: error.kindMessage ?? null };
   }
@@ -43,8 +47,9 @@ function explanationKey(code) {
 }
 
 // explain(code, error) may give a closer sentence for the tool's failures
-// (what was recognised of the archive).
-export function messageHtml(error, explain = null) {
+// (what was recognised of the archive); retry, an entry's index, adds a
+// button that plays it again where trying again can help.
+export function messageHtml(error, explain = null, retry = null) {
   if (error?.name === 'MidiError') return pageMessage(t(MIDI_WORDS[error.code] ?? 'midiDamaged'), t('midiExplain'));
   if (error?.name === 'BankError') return pageMessage(error.pageText ?? t('bankFailed'), t('bankExplain'));
   const { code, tool, kindMessage } = failureOf(error);
@@ -54,6 +59,9 @@ export function messageHtml(error, explain = null) {
   if (kindMessage) html += `<span class="kind-text" lang="ja">${escapeHtml(kindMessage)}</span>`;
   if (tool) html += `<span class="tool-text" lang="ja">${escapeHtml(tool)}</span>`;
   html += `<p>${escapeHtml(sentence)}</p>`;
+  if (code === 'sound-blocked' && retry !== null) {
+    html += `<button type="button" data-action="retry-play" data-index="${retry}">${escapeHtml(t('tryAgain'))}</button>`;
+  }
   if (code === 'unexpected') {
     html += `<details><summary>${escapeHtml(t('failureDetails'))}</summary><code lang="en">${escapeHtml(error?.message ?? error)}</code></details>`;
   }

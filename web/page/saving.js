@@ -1,12 +1,13 @@
 // The saves of an archive's panel: one entry's file, ZIPs of its files, and
 // a MIDI entry's WAVE file or a ZIP of them, each with its progress bar and
 // Cancel, ending with a status that says where the file went.
-import { fileBytes } from '../module/index.js';
+import { checkWaveSize, fileBytes, waveZipMembers } from '../module/index.js';
 import { checkZipSize } from '../zip/size.js';
 import { download } from './download.js';
-import { baseName } from './format.js';
+import { baseName, MIDI_PROBLEM_WORDS } from './format.js';
 import { listOf, progress, runJob } from './job.js';
 import { setStatus } from './panel.js';
+import { t } from './words.js';
 import { deliver, pickSaveFile } from './save-target.js';
 import { readThrough } from './streaming.js';
 
@@ -56,8 +57,15 @@ export async function saveZip(item, indexes) {
 
 // A MIDI entry's WAVE file, rendered in a worker with progress and Cancel;
 // named as its .mid file with .wav.
-export function saveWave(item, index) {
-  const name = item.archive.entries[index].name.replace(/\.mid$/i, '.wav');
+export async function saveWave(item, index) {
+  const entry = item.archive.entries[index];
+  const name = entry.name.replace(/\.mid$/i, '.wav');
+  // Refused before any work: a file that would pass 4 GiB.
+  try {
+    if (entry.midi?.duration !== undefined) checkWaveSize(entry.midi, { loops: item.waveLoops ?? 0 });
+  } catch (error) {
+    return setStatus(item, { error });
+  }
   return runJob(item, 'renderingWave', 1, async (job) => {
     const onProgress = (report) => progress(job, 0, 1, report.fraction);
     const wave = await item.archive.render(index, { loops: item.waveLoops ?? 0, onProgress, signal: job.controller.signal });
@@ -71,15 +79,28 @@ export function saveWave(item, index) {
 export async function saveWaveZip(item, indexes) {
   // "All" is every entry that plays; a selection is taken as it is, and one
   // that can't be played says so.
-  if (!indexes) await item.archive.midiFacts.catch(() => {});
-  const list = indexes ? listOf(item, indexes) : listOf(item, null).filter((i) => item.archive.entries[i].midi?.duration !== undefined);
-  if (list.length === 0) return setStatus(item, { words: ['nothingSelected'] });
+  // its entries that can't be played are left out, named.
+  await item.archive.midiFacts.catch(() => {});
+  const { entries } = item.archive;
+  const chosen = indexes ? listOf(item, indexes) : listOf(item, null).filter((i) => entries[i].midi?.duration !== undefined);
+  if (chosen.length === 0) return setStatus(item, { words: ['nothingSelected'] });
+  const list = chosen.filter((i) => !entries[i].midi?.error);
+  const names = chosen.filter((i) => entries[i].midi?.error)
+    .map((i) => `${entries[i].name} (${t(MIDI_PROBLEM_WORDS[entries[i].midi.error] ?? 'rowDamaged')})`).join(', ');
+  if (list.length === 0) return setStatus(item, { words: ['midiNoneToRender', names] });
+  const loops = item.waveLoops ?? 0;
+  // Refused before any work, as the ZIP of the files is: one past 4 GiB.
+  try {
+    checkZipSize(waveZipMembers(list.filter((i) => entries[i].midi).map((i) => entries[i]), { loops }));
+  } catch (error) {
+    return setStatus(item, { error });
+  }
   const zipName = `${baseName(item.file.name)}.zip`;
   return runJob(item, 'renderingWave', list.length, async (job) => {
     const onProgress = (report) => progress(job, report.done, report.total, report.fraction);
-    const zip = await item.archive.renderAll({ indexes: list, loops: item.waveLoops ?? 0, onProgress, signal: job.controller.signal });
+    const zip = await item.archive.renderAll({ indexes: list, loops, onProgress, signal: job.controller.signal });
     job.controller.signal.throwIfAborted();
     download(zip, zipName);
-    return { words: ['saved', zipName] };
+    return { words: ['saved', zipName], notes: names ? [t('midiLeftOut', names)] : [] };
   });
 }

@@ -2,7 +2,7 @@
 // header of sort buttons, and one row per entry. Its controls stay out of
 // the Tab order: the keyboard reaches them through the row.
 import { escapeHtml } from './dom.js';
-import { canPlay, durationText, formatText, isMidi, number, pastEnd, silenceKey } from './format.js';
+import { canPlay, durationText, formatText, isMidi, MIDI_PROBLEM_WORDS, midiProblem, number, pastEnd, silenceKey } from './format.js';
 import { isPlaying } from './player.js';
 import { sortOf, updateView } from './table-view.js';
 import { t, words as currentWords } from './words.js';
@@ -55,6 +55,7 @@ export function rowWords() {
     noSoundEmpty: escapeHtml(words.noSoundEmpty), noSoundRate: escapeHtml(words.noSoundRate),
     pastEnd: words.pastEnd, pastEndShort: escapeHtml(words.pastEndShort),
     saveWave: escapeHtml(words.saveWave), saveWaveLabel: words.saveWaveLabel,
+    ...Object.fromEntries(Object.values(MIDI_PROBLEM_WORDS).map((key) => [key, escapeHtml(words[key])])),
   };
 }
 
@@ -80,18 +81,26 @@ export function rowHtml(item, entry, k, words, rowPx) {
   }
   html += `<td role="gridcell">${format}</td><td role="gridcell">${number(entry.length)}</td><td role="gridcell">${
     escapeHtml(durationText(entry))}</td><td role="gridcell">${number(entry.start)}</td><td role="gridcell">`;
+  return `${html}${actionsHtml(item, entry, words)}</td></tr>`;
+}
+
+// The row's buttons, and why it offers no Play where it doesn't: also
+// drawn again when the MIDI facts come.
+export function actionsHtml(item, entry, words) {
+  let html = '';
   if (entry.name !== null) {
     if (canPlay(item, entry)) {
       html += `<button tabindex="-1" data-action="play" aria-label="${escapeHtml(words.playLabel(entry.name))}">${words.play}</button>`;
     }
     html += `<button tabindex="-1" class="quiet" data-action="save" aria-label="${escapeHtml(words.saveLabel(entry.name))}">${words.save}</button>`;
-    if (item.archive.kind === 'mlk') {
+    const problem = midiProblem(item, entry);
+    if (item.archive.kind === 'mlk' && !problem) {
       html += `<button tabindex="-1" class="quiet" data-action="save-wave" aria-label="${escapeHtml(words.saveWaveLabel(entry.name))}">${words.saveWave}</button>`;
     }
-    const silence = silenceKey(entry);
+    const silence = problem ? MIDI_PROBLEM_WORDS[problem] ?? 'rowDamaged' : silenceKey(entry);
     if (silence) html += `<span class="why">${words[silence]}</span>`;
   }
   const beyond = pastEnd(entry, item.file.size);
   if (beyond > 0) html += `<span class="past-end" title="${escapeHtml(words.pastEnd(beyond))}">${words.pastEndShort}</span>`;
-  return `${html}</td></tr>`;
+  return html;
 }

@@ -1,7 +1,7 @@
 // Drawing only the rows of an archive's table that are in view: the body
 // keeps the height of every row, each drawn row is placed at its own height,
 // and the cursor's row, the table's Tab stop, is always drawn.
-import { countText, rowHtml, rowWords, sortState } from './table-markup.js';
+import { actionsHtml, countText, rowHtml, rowWords, sortState } from './table-markup.js';
 import { syncSelection } from './table-selection.js';
 import { updateView } from './table-view.js';
 import { formatText, durationText } from './format.js';
@@ -93,11 +93,14 @@ export function showFacts(item) {
   if (key === 'format' || key === 'duration' || (item.filter ?? '').trim()) return redrawView(item);
   const p = parts(item);
   if (!p) return;
+  const words = rowWords();
   for (const row of p.body.rows) {
     const entry = item.archive.entries[Number(row.dataset.index)];
     if (entry.name === null) continue;
     row.cells[3].textContent = formatText(entry);
     row.cells[5].textContent = durationText(entry);
+    // A damaged entry's Play and WAVE give way to why.
+    if (entry.midi?.error) row.cells[7].innerHTML = actionsHtml(item, entry, words);
   }
 }
 

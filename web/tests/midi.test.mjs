@@ -210,8 +210,29 @@ describe('MIDI entries', () => {
       await a.render(0, { sampleRate: 192000, loops: 1 }).then(() => 'accepted', (e) => `${e.name} ${e.message}`),
       a.entries[0].midi.duration,
     ], [], { name: 'HOUR.MLK', bytes: mlk([{ data: hour }]).bytes });
-    assert.match(got[0], /^RangeError .*4 GiB/);
+    assert.match(got[0], /^RangeError .*4 GiB.*fewer loops or a lower sample rate/);
     assert.equal(got[1], 3600);
+  });
+
+  test('a ZIP of WAVE files that would pass 4 GiB is refused before any work, as a ZIP of files is', async () => {
+    // Two hours of rest at 192 kHz: 2.8 GB a file, each under 4 GiB, 5.5 GB in all.
+    const { mlk } = await import('../support/archives.mjs');
+    const { ZIP_TOO_LARGE } = await import('../zip/size.js');
+    const hour = smf([track([program(0, 0, 0), ...note(0, 480, 0, 60), controller(7200 * 480, 0, 7, 100)])]);
+    const got = await inPage(async (wmd, a) => {
+      let reports = 0;
+      const t0 = performance.now();
+      const refused = await Promise.race([
+        a.renderAll({ sampleRate: 192000, onProgress: () => reports++ }).then(() => 'accepted', (e) => `${e.name} ${e.message}`),
+        new Promise((resolve) => { setTimeout(() => resolve('still rendering'), 10000); }),
+      ]);
+      const one = await a.render(0, { sampleRate: 192000, signal: AbortSignal.timeout(200) }).then(() => 'rendered', (e) => e.name);
+      return { refused, reports, ms: performance.now() - t0, one };
+    }, [], { name: 'HOURS.MLK', bytes: mlk([{ data: hour }, { data: hour }]).bytes });
+    assert.equal(got.refused, `RangeError ${ZIP_TOO_LARGE}`);
+    assert.equal(got.reports, 0, 'no progress: nothing was rendered');
+    // Each file alone is no WAVE past 4 GiB: its render starts (and is cancelled here).
+    assert.equal(got.one, 'TimeoutError');
   });
 });
 

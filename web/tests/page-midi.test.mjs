@@ -10,6 +10,8 @@ import { unzipSync } from 'fflate';
 
 import { LOOP_SONG, PLAIN_SONG, songArchive } from './midi-cases.mjs';
 import { openPage, panels, readPanel, pagePath } from '../support/page.mjs';
+import { mlk } from '../support/archives.mjs';
+import { controller, note, program, smf, track } from '../support/midi.mjs';
 import { squareWaveBank } from '../support/soundfont.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
@@ -69,7 +71,7 @@ test('the table shows each MIDI entry with its track count and its duration by t
     ['MIDI, 1 track', `${PLAIN_SONG.duration.toFixed(2)} s`],
     ['MIDI', '—'], ['MIDI', '—'], ['MIDI', '—'],
   ]);
-  assert.ok(shown.rows.every((r) => r.playable));
+  assert.deepEqual(shown.rows.map((r) => r.playable), [true, true, false, false, false]);
   await finish(session);
 });
 
@@ -214,26 +216,144 @@ test('Save as WAVE gives one entry as WAVE, and a selection as a ZIP of WAVE fil
   await finish(session);
 });
 
-test('damaged entries say why they neither play nor render, in the page language, and the page goes on', async () => {
+test('damaged entries are marked in their rows, in the page language, with neither Play nor WAVE, as soon as the MIDI facts are in', async () => {
   const cases = [
-    ['en-US', 2, 'This entry is not a MIDI file'], ['en-US', 3, 'This MIDI file is cut short'], ['en-US', 4, 'This entry has length 0'],
-    ['ja-JP', 2, 'この項目は MIDI ファイルではない'], ['ja-JP', 3, '途中で切れている'], ['ja-JP', 4, '長さ 0'],
+    ['en-US', ['Not a MIDI file', 'MIDI file cut short', 'No sound: length 0']],
+    ['ja-JP', ['MIDI ファイルではありません', '途中で切れた MIDI ファイル', '音なし：長さ 0']],
   ];
-  for (const language of ['en-US', 'ja-JP']) {
-    const session = await openPage(suite.browser, { language });
+  for (const [language, reasons] of cases) {
+    // The facts held back at first: the rows fill in where they are drawn.
+    const session = await openPage(suite.browser, { language, before: holdFacts });
     const { page } = session;
-    await openSongs(page);
-    for (const [, index, words] of cases.filter(([l]) => l === language)) {
-      for (const action of ['play', 'save-wave']) {
-        await press(page, rowButton(index, action));
-        await waitFor(page, (w) => document.querySelector('section.archive .status .message')?.textContent.includes(w),
-          `${language} entry ${index} ${action}: "${words}"`, 15000, words);
-        await page.evaluate(() => { document.querySelector('section.archive .status').innerHTML = ''; });
-      }
-    }
+    await (await page.$('#file-input')).uploadFile(archivePath);
+    const [panel] = await panels(page, 1);
+    await waitFor(page, () => window.factsAsked() === 1, 'the request for the facts');
+    await page.evaluate(() => window.releaseFacts());
+    await waitFor(page, () => !document.querySelector('section.archive table[aria-busy]'), 'the MIDI facts');
+    const rows = (await readPanel(panel)).rows;
+    const marks = await page.$$eval('section.archive tbody tr', (trs) => trs.map((tr) => ({
+      why: tr.querySelector('.why')?.textContent ?? null,
+      wave: Boolean(tr.querySelector('[data-action="save-wave"]')),
+      save: Boolean(tr.querySelector('[data-action="save"]')),
+    })));
+    assert.deepEqual(marks.map((m) => m.why), [null, null, ...reasons], language);
+    assert.deepEqual(rows.map((r) => r.playable), [true, true, false, false, false], language);
+    assert.deepEqual(marks.map((m) => m.wave), [true, true, false, false, false], language);
+    assert.ok(marks.every((m) => m.save), `${language}: Save stays on every row`);
+    // Enter on a damaged row plays nothing; the page goes on.
+    await page.$eval('section.archive tr[data-index="0"]', (el) => el.focus());
+    for (let k = 0; k < 3; k++) await page.keyboard.press('ArrowDown');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '3');
+    await page.keyboard.press('Enter');
+    await new Promise((r) => setTimeout(r, 300));
     assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true, 'nothing plays');
     await press(page, rowButton(1, 'play'));
     await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'a good entry to play after the damaged ones');
+    await finish(session);
+  }
+});
+
+test('going on to the next entry skips the damaged ones, and Next is off past the last that plays', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  await openSongs(page);
+  await press(page, rowButton(1, 'play'));
+  await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'the MIDI controls');
+  // Entries 2 to 4 are damaged: nothing plays after entry 1.
+  assert.equal(await page.$eval('#player-next', (el) => el.disabled), true);
+  assert.equal(await page.$eval('#player-previous', (el) => el.disabled), false);
+  await finish(session);
+});
+
+test('"Save selected as WAVE" with a damaged entry saves the others and names it; with only damaged ones it names them and saves nothing', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  await openSongs(page);
+  for (const index of [1, 2]) await page.$eval(`section.archive [data-select="${index}"]`, (el) => el.click());
+  await press(page, 'section.archive [data-action="wave-selected"]');
+  const members = unzipSync(new Uint8Array(await session.download('SONG.zip', 30000)));
+  assert.deepEqual(Object.keys(members), ['SONG001.wav']);
+  await waitFor(page, () => /Saved SONG\.zip/.test(document.querySelector('section.archive .status').textContent), 'the status');
+  assert.match(await page.$eval('section.archive .status', (el) => el.textContent), /Left out, as they cannot be played: SONG002\.mid \(Not a MIDI file\)\./);
+  // Only damaged ones: no job, no file, and their names.
+  await page.$eval('section.archive [data-select="1"]', (el) => el.click());
+  await page.$eval('section.archive [data-select="4"]', (el) => el.click());
+  await press(page, 'section.archive [data-action="wave-selected"]');
+  await waitFor(page, () => /None of these entries can be played/.test(document.querySelector('section.archive .status').textContent), 'the refusal');
+  const status = await page.$eval('section.archive .status', (el) => el.textContent);
+  assert.match(status, /SONG002\.mid \(Not a MIDI file\), SONG004\.mid \(No sound: length 0\)/);
+  assert.equal(await page.$('section.archive .progress'), null);
+  await finish(session);
+});
+
+test('a browser that keeps the sound output suspended is said so in both languages, and Try again plays once it starts', async () => {
+  // The audio context's resume() is held back until the test lets it go.
+  const suspend = () => {
+    const resume = AudioContext.prototype.resume;
+    window.soundAllowed = false;
+    AudioContext.prototype.resume = function () {
+      return window.soundAllowed ? resume.call(this) : Promise.resolve();
+    };
+    // The context starts suspended, as in a browser that refuses sound.
+    const Original = AudioContext;
+    window.AudioContext = class extends Original {
+      constructor(...args) {
+        super(...args);
+        if (!window.soundAllowed) this.suspend();
+      }
+    };
+  };
+  for (const [language, words, again] of [['en-US', 'The browser did not start the sound', 'Try again'], ['ja-JP', 'ブラウザーが音の出力を始めませんでした', 'もう一度試す']]) {
+    const session = await openPage(suite.browser, { language, before: suspend });
+    const { page } = session;
+    await openSongs(page);
+    await press(page, rowButton(1, 'play'));
+    await waitFor(page, (w) => document.querySelector('section.archive .status .message')?.textContent.includes(w), `${language}: the sentence`, 15000, words);
+    assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true, `${language}: no player that seems to play`);
+    const retry = 'section.archive .status [data-action="retry-play"]';
+    assert.equal(await page.$eval(retry, (el) => el.textContent), again);
+    await page.evaluate(() => { window.soundAllowed = true; });
+    await press(page, retry);
+    await waitFor(page, () => document.querySelector('#midi-time')?.textContent.startsWith('0:01'), `${language}: the position to advance after Try again`);
+    assert.equal(await page.$('section.archive .status .message'), null);
+    await finish(session);
+  }
+});
+
+test('WAVE files past 4 GiB are refused before any work: one file with its own sentence, a ZIP with the ZIP\'s, in both languages', async () => {
+  // One note and a rest to the given hour: 44.1 kHz stereo is 635 MB an hour.
+  const long = (hours) => smf([track([program(0, 0, 0), ...note(0, 480, 0, 60), controller(hours * 7200 * 480, 0, 7, 100)])]);
+  const file = path.join(suite.dir, 'LONG.MLK');
+  fs.writeFileSync(file, mlk([{ data: long(1) }, { data: long(3.5) }, { data: long(3.5) }]).bytes);
+  const cases = [
+    ['en-US', 'This WAVE file would be larger than 4 GiB', 'The ZIP would be larger than 4 GiB'],
+    ['ja-JP', 'この WAVE ファイルは 4 GiB を超えてしまい', 'ZIP が 4 GiB を超えてしまい'],
+  ];
+  for (const [language, wave, zip] of cases) {
+    const session = await openPage(suite.browser, { language });
+    const { page } = session;
+    await (await page.$('#file-input')).uploadFile(file);
+    await panels(page, 1);
+    await waitFor(page, () => !document.querySelector('section.archive table[aria-busy]'), 'the MIDI facts');
+    const status = () => page.$eval('section.archive .status', (el) => el.textContent);
+    // The hour played ten times: 6.4 GB in one file.
+    await page.$eval('section.archive [data-option="wave-loops"]', (el) => {
+      el.value = '9';
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    await press(page, rowButton(0, 'save-wave'));
+    await waitFor(page, (w) => document.querySelector('section.archive .status').textContent.includes(w), `${language}: the WAVE's sentence`, 5000, wave);
+    assert.doesNotMatch(await status(), /folder|フォルダー/, `${language}: one file gets no advice about folders`);
+    assert.equal(await page.$('section.archive .progress'), null, `${language}: no job started`);
+    // Two pieces of 3.5 hours, once each: 2.2 GB apiece, 4.4 GB together.
+    await page.$eval('section.archive [data-option="wave-loops"]', (el) => {
+      el.value = '0';
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    for (const index of [1, 2]) await page.$eval(`section.archive [data-select="${index}"]`, (el) => el.click());
+    await press(page, 'section.archive [data-action="wave-selected"]');
+    await waitFor(page, (w) => document.querySelector('section.archive .status').textContent.includes(w), `${language}: the ZIP's sentence`, 5000, zip);
+    assert.equal(await page.$('section.archive .progress'), null, `${language}: no job started`);
     await finish(session);
   }
 });

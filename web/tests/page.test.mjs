@@ -58,6 +58,8 @@ test('archives of every layout, chosen and dropped, show their tables and save a
   await choose(page, files.slice(0, half));
   await dropFiles(page, 'h1', cases.slice(half).map((c) => ({ name: c.name, bytes: c.bytes })));
   await panels(page, cases.length);
+  // The MLK rows take their Play from the MIDI facts.
+  await page.waitForFunction(() => !document.querySelector('section.archive table[aria-busy]'), { timeout: 15000 });
 
   for (const c of cases) {
     const panel = await panelNamed(page, c.name);
@@ -77,8 +79,8 @@ test('archives of every layout, chosen and dropped, show their tables and save a
       assert.equal(row.length, c.records[i].length, `${what}: length`);
       assert.equal(row.start, c.records[i].start, `${what}: start`);
       assert.equal(row.selectable, name !== null, `${what}: selectable`);
-      // WAVE entries with sound, and every MIDI entry (one that can't be played says why).
-      const sound = name !== null && ((rate !== undefined && c.records[i].length > 0) || c.kind === 'mlk');
+      // WAVE entries with sound; these MIDI entries are no MIDI files (their rows say so).
+      const sound = name !== null && rate !== undefined && c.records[i].length > 0;
       assert.equal(row.playable, sound, `${what}: playable`);
       if (rate === undefined) {
         assert.equal(row.cells[3], 'MIDI', `${what}: format`);

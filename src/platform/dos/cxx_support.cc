@@ -12,8 +12,8 @@ int atexit(void (*)()) { return 0; }
 }
 
 namespace std {
-[[noreturn]] void __throw_bad_alloc() { dos_exit(255); }
-[[noreturn]] void __throw_bad_array_new_length() { dos_exit(255); }
+[[noreturn]] void __throw_bad_alloc() { dos_out_of_memory(); }
+[[noreturn]] void __throw_bad_array_new_length() { dos_out_of_memory(); }
 [[noreturn]] void __throw_length_error(const char*) { dos_exit(255); }
 [[noreturn]] void __throw_logic_error(const char*) { dos_exit(255); }
 [[noreturn]] void __throw_out_of_range(const char*) { dos_exit(255); }

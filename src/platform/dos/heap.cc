@@ -11,6 +11,10 @@
 extern "C" char __heap_start[];
 extern "C" char __heap_end[];
 
+// A program that has nothing to clean up ends with 255; the tool says so
+// and removes its incomplete file first (interrupt-dos.cc).
+extern "C" [[gnu::weak, noreturn]] void dos_out_of_memory() { dos_exit(255); }
+
 namespace {
 
 struct Block {
@@ -52,8 +56,8 @@ void* allocate(size_t n) {
     return b + 1;
   }
   // The data segment is sized for the run's tables and buffers; a request
-  // beyond it can only be a fault, and the run ends as after any other.
-  dos_exit(255);
+  // beyond it can only be a fault.
+  dos_out_of_memory();
 }
 
 void release(void* p) {

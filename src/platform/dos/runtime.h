@@ -11,6 +11,8 @@ extern uint16_t dos_psp_segment;
 extern uint16_t dos_data_segment;
 // Ends the program with the low 8 bits of status (int 21h, 4Ch).
 [[noreturn]] void dos_exit(int status);
+// Called when operator new finds no room.
+[[noreturn]] void dos_out_of_memory();
 }
 
 namespace wmd::dos {
@@ -24,6 +26,22 @@ inline uint8_t peek(uint16_t seg, uint16_t off) {
                : "r"(seg), "b"(off)
                : "memory");
   return value;
+}
+
+// n bytes of value at seg:off; n bytes from the data segment to seg:off.
+// ES is the data segment everywhere else, so it is put back at once.
+inline void fill_far(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
+  asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep stosb\n\tpopw %%es"
+               : "+D"(off), "+c"(n)
+               : "a"(value), "r"(seg)
+               : "memory");
+}
+
+inline void copy_to_far(uint16_t seg, uint16_t off, const void* from, uint16_t n) {
+  asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb\n\tpopw %%es"
+               : "+D"(off), "+c"(n), "+S"(from)
+               : "r"(seg)
+               : "memory");
 }
 
 }  // namespace wmd::dos

@@ -8,12 +8,35 @@
 
 #include "platform/dos/command_tail.h"
 #include "platform/dos/runtime.h"
+#include "text/messages.h"
 
 extern "C" {
 // Set by the entry code below, in the data segment.
 uint16_t dos_psp_segment;
 uint16_t dos_data_segment;
 }
+
+// The texts the entry code prints before anything else can run: English,
+// then Japanese (for country 81), each as its offset in the data segment
+// (pointers are 32 bits wide, their high half 0) and its length. The file
+// holds the data's bytes, so they are there even when the data segment
+// could not be had.
+struct EarlyText {
+  const char* english;
+  uint32_t english_length;
+  const char* japanese;
+  uint32_t japanese_length;
+};
+
+// The lengths leave out the closing "\n", which goes out as CR LF.
+#define EARLY_TEXT(name)                                                                   \
+  {wmd::text::name##English, sizeof wmd::text::name##English - 2, wmd::text::name##Japanese, \
+   sizeof wmd::text::name##Japanese - 2}
+extern "C" const EarlyText dos_text_no_memory = EARLY_TEXT(kNoMemory);
+extern "C" const EarlyText dos_text_needs_386 = EARLY_TEXT(kNeeds386);
+extern "C" const EarlyText dos_text_needs_dos33 = EARLY_TEXT(kNeedsDos33);
+extern "C" const char dos_text_line_end[2] = {'\r', '\n'};
+#undef EARLY_TEXT
 
 namespace {
 
@@ -55,8 +78,10 @@ extern "C" int dos_prepare() {
 
 extern "C" char** dos_argv() { return g_argv; }
 
-// The entry. Enough memory for the code and a whole data segment, or the
-// program ends at once with 255.
+// The entry. A 386 (the code is 32-bit operations behind size prefixes),
+// DOS 3.3 (for int 21h 60h and the country) and enough memory for the code
+// and a whole data segment, or the program says which is missing and ends
+// at once with 255. Up to the memory check only 8086 instructions run.
 asm(R"(
   .section .text.dos_entry,"ax",@progbits
   .globl _start
@@ -67,6 +92,32 @@ dos_data_segment_cs:
   .word 0
 1:
   cld
+  pushfw
+  popw %cx
+  movw %cx, %ax
+  andw $0x0fff, %ax
+  pushw %ax
+  popfw
+  pushfw
+  popw %ax
+  andw $0xf000, %ax
+  cmpw $0xf000, %ax
+  je 5f
+  movw %cx, %ax
+  orw $0x7000, %ax
+  pushw %ax
+  popfw
+  pushfw
+  popw %ax
+  pushw %cx
+  popfw
+  testw $0x7000, %ax
+  jz 5f
+  movw $0x3000, %ax
+  int $0x21
+  xchgb %al, %ah
+  cmpw $0x031e, %ax
+  jb 6f
   movw %cs:2, %bx
   movw %cs, %ax
   subw %ax, %bx
@@ -103,6 +154,36 @@ dos_data_segment_cs:
   pushl %eax
   calll dos_exit
 2:
+  movw $dos_text_no_memory, %si
+  jmp 7f
+5:
+  movw $dos_text_needs_386, %si
+  jmp 7f
+6:
+  movw $dos_text_needs_dos33, %si
+7:
+  movw %cs, %ax
+  movw %ax, %ds
+  movw $0x5c, %dx
+  movw $0x3800, %ax
+  int $0x21
+  jc 8f
+  cmpw $81, %bx
+  jne 8f
+  addw $8, %si
+8:
+  movw %cs, %ax
+  addw $__data_paragraph, %ax
+  movw %ax, %ds
+  movw 4(%si), %cx
+  movw (%si), %dx
+  movw $1, %bx
+  movb $0x40, %ah
+  int $0x21
+  movw $2, %cx
+  movw $dos_text_line_end, %dx
+  movb $0x40, %ah
+  int $0x21
   movw $0x4cff, %ax
   int $0x21
   .previous

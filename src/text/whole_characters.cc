@@ -1,4 +1,4 @@
-#include "platform/whole_characters.h"
+#include "text/whole_characters.h"
 
 namespace wmd {
 

@@ -1,16 +1,6 @@
-#include "platform/locale_names.h"
-
-#include <cstdlib>
+#include "text/locale_names.h"
 
 namespace wmd {
-
-std::string locale_of_category(const char* category_variable) {
-  for (const char* name : {"LC_ALL", category_variable, "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return {};
-}
 
 std::string_view codeset_of(std::string_view locale) {
   const size_t dot = locale.find('.');
@@ -19,13 +9,21 @@ std::string_view codeset_of(std::string_view locale) {
   return codeset.substr(0, codeset.find('@'));
 }
 
-bool is_utf8_codeset(std::string_view codeset) {
+std::string normalised_codeset(std::string_view codeset) {
   std::string n;
   for (char c : codeset) {
     if (c == '-' || c == '_') continue;
     n.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   }
-  return n == "UTF8";
+  return n;
+}
+
+bool is_utf8_codeset(std::string_view codeset) { return normalised_codeset(codeset) == "UTF8"; }
+
+bool is_shift_jis_codeset(std::string_view codeset) {
+  const std::string n = normalised_codeset(codeset);
+  // WINDOWS-31J is CP932 under its registered name.
+  return n == "SHIFTJIS" || n == "SJIS" || n == "CP932" || n == "WINDOWS31J";
 }
 
 bool is_japanese_locale(std::string_view locale) {

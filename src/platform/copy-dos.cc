@@ -1,0 +1,75 @@
+#include "platform/copy-dos.h"
+
+#include "platform/dos/runtime.h"
+#include "platform/int21-dos.h"
+#include "platform/interrupt-dos.h"
+
+namespace wmd {
+
+namespace {
+
+// The most one call of 3Fh or 40h moves: 63.5 KiB, in paragraphs.
+constexpr uint16_t kBlockParagraphs = 0xFE0;
+// The most of a file's held-back start (its WAVE header) that goes out
+// with the first block.
+constexpr size_t kHeldMax = 64;
+
+}  // namespace
+
+void DosCopy::take_block() {
+  uint16_t paragraphs = dos::largest_block();
+  if (paragraphs > kBlockParagraphs) paragraphs = kBlockParagraphs;
+  const uint16_t segment =
+      uint32_t{paragraphs} * 16 > fallback_bytes_ ? dos::allocate(paragraphs) : 0;
+  if (segment != 0) {
+    // DOS gives the block back when the program ends.
+    segment_ = segment;
+    offset_ = 0;
+    size_ = static_cast<uint16_t>(paragraphs * 16);
+    return;
+  }
+  fallback_.reset(new uint8_t[fallback_bytes_]);
+  segment_ = dos_data_segment;
+  offset_ = dos::offset_of(fallback_.get());
+  size_ = static_cast<uint16_t>(fallback_bytes_);
+}
+
+bool DosCopy::copy_range(ArchiveFile& archive, uint64_t start, uint32_t length,
+                         OutputFile& out) {
+  const int from = archive.descriptor();
+  const int to = out.descriptor();
+  if (length == 0 || from == kNoDescriptor || to == kNoDescriptor)
+    return blocks_.copy_range(archive, start, length, out);
+  if (segment_ == 0) take_block();
+  uint8_t held_bytes[kHeldMax];
+  uint16_t held = static_cast<uint16_t>(out.take_held(held_bytes, sizeof held_bytes));
+  // More than that goes out first, on its own.
+  if (!out.flush()) return false;
+  dos::copy_to_far(segment_, offset_, held_bytes, held);
+  // No DOS file reaches 4 GiB: beyond that every byte reads as missing.
+  bool readable = start <= 0xFFFFFFFFu && dos::seek(from, static_cast<uint32_t>(start));
+  uint32_t done = 0;
+  while (done < length) {
+    interrupt::check_break();
+    const uint32_t room = size_ - held;
+    const uint16_t want = static_cast<uint16_t>(length - done < room ? length - done : room);
+    const uint16_t at = static_cast<uint16_t>(offset_ + held);
+    const int read = readable ? dos::read_far(from, segment_, at, want) : 0;
+    const uint16_t got = read > 0 ? static_cast<uint16_t>(read) : 0;
+    // A byte the archive doesn't have reads as end-of-file, whose low byte
+    // is 0xFF: the output keeps its full length either way.
+    if (got < want) {
+      dos::fill_far(segment_, static_cast<uint16_t>(at + got), 0xFF,
+                    static_cast<uint16_t>(want - got));
+      readable = false;
+    }
+    const uint16_t n = static_cast<uint16_t>(held + want);
+    // A write that moves fewer bytes than asked means a full disk.
+    if (dos::write_far(to, segment_, offset_, n) != n) return false;
+    done += want;
+    held = 0;
+  }
+  return true;
+}
+
+}  // namespace wmd

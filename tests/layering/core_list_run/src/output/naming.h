@@ -1,0 +1,2 @@
+// The naming rules, which the front ends' core compiles rightly.
+#pragma once

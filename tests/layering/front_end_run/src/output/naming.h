@@ -1,0 +1,2 @@
+// The naming rules, where the engine should have found them.
+#pragma once
