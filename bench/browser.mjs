@@ -1,8 +1,9 @@
 // The browser edition in headless chromium, beside the console tool's
 // figures from the same bench/run: saving every entry of the DAT archive of
 // case (a) as a ZIP, opening the 999-entry archive of case (b) in the page
-// until its table is drawn, and saving one entry of the big size while the
-// engine's WebAssembly memory is watched.
+// until its table is drawn, saving one entry of the big size while the
+// engine's WebAssembly memory is watched, and (d) a changed copy of (a)
+// with one entry replaced, read through beside the archive itself.
 //
 //   node bench/browser.mjs WORK MAKE_ARCHIVE A_COUNT A_SIZE B_COUNT B_SIZE BIG_SIZE
 //                          CONSOLE_A_SECONDS SMOKE RUNS
@@ -95,6 +96,48 @@ try {
   check(`the single entry's file holds ${bigSize} bytes and its header`,
     big.size === Number(bigSize) + WAVE_HEADER);
 
+  // (d) archive (a) with its first entry replaced by a WAVE file of as many
+  // bytes: the Blob save() gives, read through as a stream, against the
+  // archive itself read the same way.
+  const changed = await page.evaluate(async (n, bytes) => {
+    const a = await window.wmd.openArchive(document.getElementById('files').files[0]);
+    const header = new DataView(new ArrayBuffer(44));
+    [...'RIFF'].forEach((c, i) => header.setUint8(i, c.charCodeAt(0)));
+    header.setUint32(4, 36 + bytes, true);
+    [...'WAVEfmt '].forEach((c, i) => header.setUint8(8 + i, c.charCodeAt(0)));
+    [[16, 16, 4], [20, 1, 2], [22, 1, 2], [24, 11025, 4], [28, 22050, 4], [32, 2, 2], [34, 16, 2], [40, bytes, 4]]
+      .forEach(([at, v, w]) => (w === 4 ? header.setUint32(at, v, true) : header.setUint16(at, v, true)));
+    [...'data'].forEach((c, i) => header.setUint8(36 + i, c.charCodeAt(0)));
+    const wave = new File([header, new Uint8Array(bytes).fill(7)], 'BIG000.wav');
+    const readThrough = async (blob) => {
+      const t0 = performance.now();
+      let size = 0;
+      const reader = blob.stream().getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        size += value.length;
+      }
+      return { ms: performance.now() - t0, size };
+    };
+    const saves = [];
+    const reads = [];
+    let size = 0;
+    for (let i = 0; i < n; i++) {
+      const t0 = performance.now();
+      await a.replace(0, wave);
+      const saved = await a.save();
+      const read = await readThrough(saved);
+      saves.push(performance.now() - t0);
+      size = read.size;
+      reads.push((await readThrough(document.getElementById('files').files[0])).ms);
+    }
+    const memory = a.engineMemory;
+    a.close();
+    return { saves, reads, size, memory };
+  }, Number(runs), Number(aSize));
+  check(`the changed copy of (a) is as large as (a) (${changed.size} bytes)`, changed.size === fs.statSync(files.a).size);
+
   // (b) the page from file://: from the file chooser's change to the frame
   // after the table is on screen (its grid tells every row, the rows in view
   // are drawn); then filtering its rows by a name and sorting them by a
@@ -150,6 +193,12 @@ try {
   console.log(`  (c) one entry of ${bigSize} bytes saved: ${big.ms.toFixed(0)} ms`);
   check(`(c) engine memory ${(big.memory / MiB).toFixed(1)} MiB (limit ${memoryLimit / MiB} MiB)`,
     big.memory > 0 && big.memory < memoryLimit);
+  const changedMs = median(changed.saves);
+  const readMs = median(changed.reads);
+  console.log(`  (d) changed copy of (a), one entry replaced, saved and read through: ${changedMs.toFixed(0)} ms; (a) read through: ${readMs.toFixed(0)} ms`);
+  target('(d) changed copy / archive read', changedMs / readMs, '<=', 1.2);
+  check(`(d) engine memory ${(changed.memory / MiB).toFixed(1)} MiB (limit ${memoryLimit / MiB} MiB)`,
+    changed.memory > 0 && changed.memory < memoryLimit);
 } finally {
   await chromium.close();
   await server.close();

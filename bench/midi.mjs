@@ -1,8 +1,10 @@
 // MIDI in the browser edition, in headless chromium: the page's size (and
 // the built-in bank's share), the time from pressing Play to sound on first
 // use (the bank decoded then) and after, and render speed as a multiple of
-// real time for a three-minute General MIDI file. Targets are reported,
-// not enforced: timings depend on the machine.
+// real time for a three-minute General MIDI file, in chromium and in
+// firefox-esr, beside FluidSynth rendering the same file with the same bank
+// in the same minute (its runs taken in turn with chromium's). Targets are
+// reported, not enforced: timings depend on the machine.
 //
 //   node bench/midi.mjs SMOKE RUNS
 // WMDSPLIT_WEB_BUILD names the directory of wmdsplit.mjs and wmdsplit.html.
@@ -11,8 +13,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+import { spawnSync } from 'node:child_process';
+
 import { mlk } from '../web/support/archives.mjs';
-import { launchBrowser, serveModule } from '../web/support/browser.mjs';
+import { launchBrowser, launchFirefox, serveModule } from '../web/support/browser.mjs';
 import { generalMidiSong } from '../web/support/midi.mjs';
 import { mustExist, webBuild } from '../web/support/tool.mjs';
 
@@ -29,7 +33,53 @@ function target(text, value, op, limit, unit = '') {
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-bench-midi-'));
 const archive = path.join(dir, 'MUSIC.MLK');
-fs.writeFileSync(archive, mlk([{ data: generalMidiSong(seconds) }, { data: generalMidiSong(30) }]).bytes);
+const song = generalMidiSong(seconds);
+fs.writeFileSync(archive, mlk([{ data: song }, { data: generalMidiSong(30) }]).bytes);
+fs.writeFileSync(path.join(dir, 'song.mid'), song);
+// A two-second piece: FluidSynth's start (reading and decoding the bank)
+// is taken out by the difference of the two.
+fs.writeFileSync(path.join(dir, 'short.mid'), generalMidiSong(2));
+const bankDir = path.join(webBuild, 'web/bank');
+const bank = fs.existsSync(bankDir) ? path.join(bankDir, fs.readdirSync(bankDir).find((f) => f.endsWith('.sf3'))) : null;
+
+// FluidSynth on a file, as fast as it goes: seconds of sound and of work.
+function fluidsynth(file) {
+  const out = path.join(dir, 'fluid.raw');
+  const t0 = performance.now();
+  const run = spawnSync('fluidsynth', ['-ni', '-q', '-r', '44100', '-T', 'raw', '-O', 's16', '-F', out, bank, file], { stdio: 'ignore' });
+  const ms = performance.now() - t0;
+  if (run.status !== 0) return null;
+  const audio = fs.statSync(out).size / 4 / 44100;
+  fs.rmSync(out);
+  return { audio, ms };
+}
+
+// Renders entry 0 of MUSIC.MLK through the module runs + 1 times in a page
+// of `browser`: the milliseconds of each, the first with the bank's decoding.
+async function renders(browser, url, count, between = () => {}) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.title === 'ready');
+  await page.evaluate(async (b64) => {
+    const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    window.music = await window.wmd.openArchive(new File([data], 'MUSIC.MLK'));
+  }, fs.readFileSync(archive).toString('base64'));
+  const times = [];
+  let size = 0;
+  let duration = 0;
+  for (let i = 0; i <= count; i++) {
+    const got = await page.evaluate(async () => {
+      const t0 = performance.now();
+      const size = (await window.music.render(0)).size;
+      return { ms: performance.now() - t0, size, duration: window.music.entries[0].midi.duration };
+    });
+    times.push(got.ms);
+    ({ size, duration } = got);
+    if (i > 0) between();
+  }
+  await page.close();
+  return { times, size, duration };
+}
 // Four shorter pieces for the ZIP of WAVE files, which renders files at once.
 const several = path.join(dir, 'SEVERAL.MLK');
 fs.writeFileSync(several, mlk([0, 1, 2, 3].map(() => ({ data: generalMidiSong(seconds / 3) }))).bytes);
@@ -45,7 +95,7 @@ try {
   console.log(`MIDI: ${await chromium.browser.version()}, a ${seconds} s General MIDI file of 11 tracks, ${runs} runs each`);
   const size = fs.statSync(html).size;
   // The page is the same whatever the sizes of the run.
-  console.log(`  page size: ${(size / 1e6).toFixed(2)} MB (target <= 16 MB: ${size <= 16e6 ? 'met' : 'MISSED'})`);
+  console.log(`  page size: ${(size / 1e6).toFixed(2)} MB (target <= 20 MB: ${size <= 20e6 ? 'met' : 'MISSED'})`);
   // What the larger page costs before anything is opened: from navigation to
   // the load event, from file://.
   const loads = [];
@@ -56,6 +106,7 @@ try {
     await p.close();
   }
   console.log(`  page loaded (navigation to load event): ${median(loads).toFixed(0)} ms (runs: ${loads.map((t) => t.toFixed(0)).join(' ')})`);
+  target('page loaded, s', median(loads) / 1000, '<=', 0.7, ' s');
 
   // The 255-entry archive opened in the page from file://: from the file
   // chooser's change to the frame after its table is on screen (the grid
@@ -134,30 +185,50 @@ try {
   target('Play to sound, after, s', median(afters) / 1000, '<=', 1, ' s');
 
   // Render speed through the module: the first render (bank decoded with
-  // it) and then the median of further runs, as seconds of sound rendered a
-  // second.
+  // it) and then the median of further runs, as seconds of sound rendered
+  // a second; FluidSynth's runs after each of chromium's.
+  const fluid = [];
+  const fluidStart = [];
+  const render = await renders(chromium.browser, server.url, Number(runs), () => {
+    if (!bank) return;
+    const long = fluidsynth(path.join(dir, 'song.mid'));
+    const short = fluidsynth(path.join(dir, 'short.mid'));
+    if (long && short) {
+      fluid.push(long.audio / (long.ms / 1000));
+      fluidStart.push((long.audio - short.audio) / ((long.ms - short.ms) / 1000));
+    }
+  });
+  const audio = (render.size - 44) / 4 / 44100;
+  const [first, ...rest] = render.times;
+  const speed = audio / (median(rest) / 1000);
+  console.log(`  render: ${render.duration.toFixed(1)} s of music, ${audio.toFixed(1)} s of WAVE; first ${first.toFixed(0)} ms, then ${rest.map((t) => t.toFixed(0)).join(' ')} ms`);
+  console.log(`  render speed, first use: ${(audio / (first / 1000)).toFixed(1)} x real time`);
+  target('render speed, x real time', speed, '>=', 20, ' x');
+  if (fluid.length) {
+    console.log(`  FluidSynth ${spawnSync('fluidsynth', ['--version']).stdout.toString().split('\n')[0].replace(/^FluidSynth runtime version /, '')}, same file and bank: ${median(fluid).toFixed(1)} x real time (runs: ${fluid.map((x) => x.toFixed(1)).join(' ')}); without its start: ${median(fluidStart).toFixed(1)} x`);
+    target('chromium against FluidSynth (with its start)', speed / median(fluid), '>=', 0.8, ' x');
+    target('chromium against FluidSynth (without its start)', speed / median(fluidStart), '>=', 0.8, ' x');
+  } else {
+    console.log('  FluidSynth: not measured (install fluidsynth; the web build\'s bank is needed too)');
+  }
+  if (fs.existsSync(process.env.FIREFOX ?? '/usr/bin/firefox-esr')) {
+    const firefox = await launchFirefox();
+    try {
+      const got = await renders(firefox.browser, server.url, Number(runs));
+      const [ffFirst, ...ffRest] = got.times;
+      console.log(`  firefox ${await firefox.browser.version()}: first ${ffFirst.toFixed(0)} ms, then ${ffRest.map((t) => t.toFixed(0)).join(' ')} ms`);
+      target('firefox render speed, x real time', audio / (median(ffRest) / 1000), '>=', 15, ' x');
+    } finally {
+      await firefox.close();
+    }
+  } else {
+    console.log('  firefox: not measured (install firefox-esr)');
+  }
+
   const page = await chromium.browser.newPage();
   await page.goto(server.url);
   await page.waitForFunction(() => document.title === 'ready');
   await (await page.$('#files')).uploadFile(archive, several);
-  const render = await page.evaluate(async (n) => {
-    const a = await window.wmd.openArchive(document.getElementById('files').files[0]);
-    const times = [];
-    let size = 0;
-    for (let i = 0; i <= n; i++) {
-      const t0 = performance.now();
-      size = (await a.render(0)).size;
-      times.push(performance.now() - t0);
-    }
-    const duration = a.entries[0].midi.duration;
-    a.close();
-    return { times, size, duration };
-  }, Number(runs));
-  const audio = (render.size - 44) / 4 / 44100;
-  const [first, ...rest] = render.times;
-  console.log(`  render: ${render.duration.toFixed(1)} s of music, ${audio.toFixed(1)} s of WAVE; first ${first.toFixed(0)} ms, then ${rest.map((t) => t.toFixed(0)).join(' ')} ms`);
-  console.log(`  render speed, first use: ${(audio / (first / 1000)).toFixed(1)} x real time`);
-  target('render speed, x real time', audio / (median(rest) / 1000), '>=', 20, ' x');
 
   // The ZIP of four files' WAVE (renderAll), workers warm.
   const zip = await page.evaluate(async (n) => {

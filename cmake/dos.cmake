@@ -3,41 +3,42 @@
 # sample or packages are built here: the end-to-end suite runs against it in
 # DOSBox (tests/dos/run-in-dosbox), and tools/package zips it.
 set(DOS_DIR ${PROJECT_SOURCE_DIR}/src/platform/dos)
-target_sources(wmdsplit PRIVATE
+
+# The start-up code and runtime every DOS program of the project is linked
+# with.
+set(DOS_RUNTIME_SOURCES
   ${DOS_DIR}/start.cc
   ${DOS_DIR}/command_tail.cc
   ${DOS_DIR}/cxx_support.cc
   ${DOS_DIR}/exit.cc
-  ${DOS_DIR}/format.cc
   ${DOS_DIR}/heap.cc
   ${DOS_DIR}/memory.cc
+)
+
+# Links target as a .COM file named name.COM.
+function(dos_com target name)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${name}
+    SUFFIX .COM
+    LINK_DEPENDS ${DOS_DIR}/com.ld)
+  target_link_options(${target} PRIVATE -Wl,-T,${DOS_DIR}/com.ld)
+endfunction()
+
+# The tool needs the runtime's formatting and string functions as well.
+target_sources(wmdsplit PRIVATE ${DOS_RUNTIME_SOURCES}
+  ${DOS_DIR}/format.cc
   ${DOS_DIR}/string.cc
 )
-set_target_properties(wmdsplit PROPERTIES
-  OUTPUT_NAME WMDSPLIT
-  SUFFIX .COM
-  LINK_DEPENDS ${DOS_DIR}/com.ld)
-target_link_options(wmdsplit PRIVATE
-  -Wl,-T,${DOS_DIR}/com.ld
-  -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/WMDSPLIT.map)
+dos_com(wmdsplit WMDSPLIT)
+target_link_options(wmdsplit PRIVATE -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/WMDSPLIT.map)
 
 # INJECT.COM, which plays Ctrl-C, critical errors, a Japanese DOS and low
 # memory into the tool, and SHELL.COM, which stands in for the command
 # interpreter, for the end-to-end suite (tests/dos/).
 foreach(helper inject fake_shell)
-  add_executable(${helper} tests/dos/${helper}.cc
-    ${DOS_DIR}/start.cc
-    ${DOS_DIR}/command_tail.cc
-    ${DOS_DIR}/cxx_support.cc
-    ${DOS_DIR}/exit.cc
-    ${DOS_DIR}/heap.cc
-    ${DOS_DIR}/memory.cc
+  add_executable(${helper} tests/dos/${helper}.cc ${DOS_RUNTIME_SOURCES}
     src/platform/int21-dos.cc)
   target_include_directories(${helper} PRIVATE src)
-  set_target_properties(${helper} PROPERTIES
-    SUFFIX .COM
-    LINK_DEPENDS ${DOS_DIR}/com.ld)
-  target_link_options(${helper} PRIVATE -Wl,-T,${DOS_DIR}/com.ld)
 endforeach()
-set_target_properties(inject PROPERTIES OUTPUT_NAME INJECT)
-set_target_properties(fake_shell PROPERTIES OUTPUT_NAME SHELL)
+dos_com(inject INJECT)
+dos_com(fake_shell SHELL)

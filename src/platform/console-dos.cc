@@ -5,6 +5,7 @@
 
 #include "platform/dos/runtime.h"
 #include "platform/int21-dos.h"
+#include "text/line_ends.h"
 
 namespace wmd {
 
@@ -64,17 +65,7 @@ void DosConsole::clear_screen() {
 void DosConsole::write(std::string_view text) {
   // Gathered into one write where the text fits, so that a counter shows
   // whole.
-  char line[256];
-  size_t n = 0;
-  for (char c : text) {
-    if (n + 2 > sizeof line) {
-      write_stdout(line, n);
-      n = 0;
-    }
-    if (c == '\n') line[n++] = '\r';
-    line[n++] = c;
-  }
-  write_stdout(line, n);
+  text::put_with_crlf<256>(text, write_stdout);
 }
 
 int DosConsole::read_byte() {

@@ -46,22 +46,26 @@ bool DosCopy::copy_range(ArchiveFile& archive, uint64_t start, uint32_t length,
   // More than that goes out first, on its own.
   if (!out.flush()) return false;
   dos::copy_to_far(segment_, offset_, held_bytes, held);
-  // No DOS file reaches 4 GiB: beyond that every byte reads as missing.
-  bool readable = start <= 0xFFFFFFFFu && dos::seek(from, static_cast<uint32_t>(start));
   uint32_t done = 0;
+  bool placed = false;  // whether the handle stands at start + done
   while (done < length) {
     interrupt::check_break();
     const uint32_t room = size_ - held;
     const uint16_t want = static_cast<uint16_t>(length - done < room ? length - done : room);
     const uint16_t at = static_cast<uint16_t>(offset_ + held);
-    const int read = readable ? dos::read_far(from, segment_, at, want) : 0;
+    // No DOS file reaches 4 GiB: beyond that every byte reads as missing.
+    const uint64_t from_at = start + done;
+    if (!placed && from_at <= 0xFFFFFFFFu) placed = dos::seek(from, static_cast<uint32_t>(from_at));
+    const int read = placed ? dos::read_far(from, segment_, at, want) : 0;
     const uint16_t got = read > 0 ? static_cast<uint16_t>(read) : 0;
     // A byte the archive doesn't have reads as end-of-file, whose low byte
-    // is 0xFF: the output keeps its full length either way.
+    // is 0xFF: the output keeps its full length either way. After a short
+    // read the next block is sought afresh, as a read that failed may
+    // leave the handle anywhere.
     if (got < want) {
       dos::fill_far(segment_, static_cast<uint16_t>(at + got), 0xFF,
                     static_cast<uint16_t>(want - got));
-      readable = false;
+      placed = false;
     }
     const uint16_t n = static_cast<uint16_t>(held + want);
     // A write that moves fewer bytes than asked means a full disk.

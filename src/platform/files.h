@@ -7,8 +7,9 @@
 
 namespace wmd {
 
-// What a file without a POSIX descriptor answers (another system's, a
-// test's, the browser's): its data then moves through memory.
+// What a file answers that has no descriptor for the platform's own copy
+// (a test's, the browser's, a wrapped one): its data then moves through the
+// block copy.
 inline constexpr int kNoDescriptor = -1;
 
 // An archive opened for binary reading.

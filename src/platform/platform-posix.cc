@@ -77,22 +77,11 @@ class PosixPlatform : public Platform {
     return names;
   }
 
-  // target's directory and name, a dot before it so that listings pass it
-  // over, and a number that makes it new.
   std::unique_ptr<OutputFile> create_temporary(const std::string& target,
                                                std::string* name) override {
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      const std::string candidate = dir + "." + file + "." + std::to_string(getpid()) + "-" +
-                                    std::to_string(attempt) + ".tmp";
-      bool taken = false;
-      std::unique_ptr<OutputFile> out = create_watched_new<PosixFiles>(candidate, &taken);
-      if (out) *name = candidate;
-      if (out || !taken) return out;
-    }
-    return nullptr;
+    return create_watched_temporary<PosixFiles>(
+        target, path_rules(), static_cast<unsigned long>(getpid()),
+        [](const std::string& candidate) { return candidate; }, name);
   }
 
   bool commit_temporary(std::unique_ptr<OutputFile> out, const std::string& temporary,

@@ -110,20 +110,10 @@ class Win32Platform : public Platform {
 
   std::unique_ptr<OutputFile> create_temporary(const std::string& target,
                                                std::string* name) override {
-    const size_t cut = target.find_last_of("\\/:");
-    const std::string dir = cut == std::string::npos ? "" : target.substr(0, cut + 1);
-    const std::string file = cut == std::string::npos ? target : target.substr(cut + 1);
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      const std::string candidate = dir + "." + file + "." +
-                                    std::to_string(GetCurrentProcessId()) + "-" +
-                                    std::to_string(attempt) + ".tmp";
-      const std::wstring wide = paths_.system_form(names_.to_wide(candidate));
-      bool taken = false;
-      std::unique_ptr<OutputFile> out = create_watched_new<Win32Files>(wide, &taken);
-      if (out) *name = candidate;
-      if (out || !taken) return out;
-    }
-    return nullptr;
+    return create_watched_temporary<Win32Files>(
+        target, path_rules(), GetCurrentProcessId(),
+        [this](const std::string& candidate) { return paths_.system_form(names_.to_wide(candidate)); },
+        name);
   }
 
   bool commit_temporary(std::unique_ptr<OutputFile> out, const std::string& temporary,

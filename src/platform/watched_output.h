@@ -17,15 +17,19 @@
 //                      where the system must close a file to remove it);
 //                      false when it can't be kept;
 //   closed()           the interrupt's handle is gone (before the forget);
-//   descriptor(h)      the POSIX descriptor, kNoDescriptor elsewhere.
+//   descriptor(h)      what the platform's own copy writes to (the POSIX
+//                      descriptor, the DOS handle), else kNoDescriptor.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/buffered_output.h"
 #include "platform/interrupt.h"
+#include "text/path_terms.h"
 
 namespace wmd {
 
@@ -89,6 +93,29 @@ std::unique_ptr<OutputFile> create_watched_new(const typename System::Name& name
   interrupt::Hold hold;
   *taken = false;
   return watched::adopt<System>(System::create_new(name, taken), name, capacity);
+}
+
+// A new file beside target, under a name no file has yet: target's
+// directory, a dot (so that listings pass it over), its name, the process's
+// number and an attempt's, then ".tmp". to_name turns the run's bytes into
+// the system's name; the chosen name goes in *name.
+template <class System, class ToName>
+std::unique_ptr<OutputFile> create_watched_temporary(const std::string& target, PathRules rules,
+                                                     unsigned long process, ToName to_name,
+                                                     std::string* name) {
+  const std::optional<size_t> last = last_separator(target, rules);
+  const size_t cut = last ? *last + 1 : has_drive_prefix(target, rules) ? 2 : 0;
+  const std::string dir = target.substr(0, cut);
+  const std::string file = target.substr(cut);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = dir + "." + file + "." + std::to_string(process) + "-" +
+                                  std::to_string(attempt) + ".tmp";
+    bool taken = false;
+    std::unique_ptr<OutputFile> out = create_watched_new<System>(to_name(candidate), &taken);
+    if (out) *name = candidate;
+    if (out || !taken) return out;
+  }
+  return nullptr;
 }
 
 // Closes out and puts it in place of to, as one step to the interrupt; on

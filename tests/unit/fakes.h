@@ -38,6 +38,7 @@ class MemoryArchive : public ArchiveFile {
 // a FakePlatform's file keeps its bytes in the platform's map and shares the
 // platform's room with every other file.
 class MemoryOutput : public OutputFile {
+  // Declared first, so that they stand before the references bound to them.
   std::vector<uint8_t> own_bytes_;
   size_t own_room_;
   size_t& room_;

@@ -73,9 +73,26 @@ export async function openFile(file) {
   return { source, info, midiFacts: facts.finally(() => giveBack(worker)) };
 }
 
-// The file of one entry, as a Blob.
-export function extractEntry(source, index) {
-  return withWorker(source, (worker) => worker.call.extract({ index }));
+// The file of one entry, as a Blob. onProgress(bytes) hears of the bytes
+// read so far; aborting signal stops the worker at once; read false
+// gives the Blob without reading its data.
+export function extractEntry(source, index, { read = true, onProgress, signal } = {}) {
+  signal?.throwIfAborted();
+  return withWorker(source, async (worker) => {
+    const cancel = () => worker.stop(signal.reason ?? new DOMException('The operation was aborted.', 'AbortError'));
+    signal?.addEventListener('abort', cancel, { once: true });
+    let bytes = 0;
+    const onFile = onProgress && ((report) => {
+      bytes += report.bytes;
+      onProgress(bytes);
+    });
+    try {
+      signal?.throwIfAborted();
+      return await worker.call.extract({ index, read }, onFile);
+    } finally {
+      signal?.removeEventListener('abort', cancel);
+    }
+  });
 }
 
 // The source's archive with entries replaced ([{ index, file }]), as want

@@ -129,16 +129,17 @@ constexpr size_t kCrcBlock = 1 << 20;
 
 // An entry's data never passes through the sink: the worker cuts it from
 // the File as a Blob, and the engine reads it only for its CRC and to find
-// a File that can no longer be read. Made for the sink of the entry being
+// a File that can no longer be read, unless told not to (the player reads
+// the Blob itself, as it plays). Made for the sink of the entry being
 // written, which is the only output it is handed.
 class RangeToWorker : public RangeCopy {
  public:
-  explicit RangeToWorker(SinkOutput& sink) : sink_(sink) {}
+  RangeToWorker(SinkOutput& sink, bool read_data) : sink_(sink), read_data_(read_data) {}
 
   bool copy_range(ArchiveFile& archive, uint64_t start, uint32_t length, OutputFile&) override {
     if (!sink_.flush()) return false;  // the header goes ahead of the data
     static uint8_t block[kCrcBlock];
-    for (uint64_t done = 0; done < length;) {
+    for (uint64_t done = 0; read_data_ && done < length;) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(kCrcBlock, length - done));
       const size_t got = archive.read_at(start + done, block, want);
       std::memset(block + got, 0xFF, want - got);
@@ -151,6 +152,7 @@ class RangeToWorker : public RangeCopy {
 
  private:
   SinkOutput& sink_;
+  bool read_data_;
 };
 
 // A File's name is a bare name: nothing in it separates components.
@@ -270,11 +272,12 @@ extern "C" const char* wmd_pack_new(const char* filename, uint32_t count, int si
 namespace wmd {
 namespace {
 
-// An entry's file of the archive or of the last pack's archive.
-int write_file(ArchiveFile& archive, const ArchiveContents& contents, uint32_t index) {
+// An entry's file of the archive or of the last pack's archive; read_data
+// false leaves its data unread.
+int write_file(ArchiveFile& archive, const ArchiveContents& contents, uint32_t index, bool read_data = true) {
   Engine& e = engine();
   SinkOutput out;
-  RangeToWorker data(out);
+  RangeToWorker data(out, read_data);
   bool written = write_entry_file(data, archive, contents, index, out);
   written = out.close() && written;
   e.crc = out.crc;
@@ -292,10 +295,11 @@ extern "C" int wmd_write_packed(uint32_t index) {
   return wmd::write_file(*e.pack.archive, e.pack.contents, index);
 }
 
-// Sends the whole file of an entry through the sink.
-extern "C" int wmd_write(uint32_t index) {
+// Sends the whole file of an entry through the sink; read_data 0 leaves its
+// data unread, and the CRC that of the header alone.
+extern "C" int wmd_write(uint32_t index, int read_data) {
   wmd::Engine& e = engine();
-  return wmd::write_file(e.file, e.contents, index);
+  return wmd::write_file(e.file, e.contents, index, read_data != 0);
 }
 
 // The CRC-32 of the file the last wmd_write sent.

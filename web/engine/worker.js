@@ -146,12 +146,13 @@ function entriesOf(answer) {
 }
 
 // The file of one entry as a Blob, and its CRC-32; limit is where the
-// data of the entries written next ends.
-function writeEntry(entry, limit = entry.start + entry.length) {
+// data of the entries written next ends. Unread, the data is cut from the
+// File without a look at it, and the CRC is none.
+function writeEntry(entry, limit = entry.start + entry.length, { read = true } = {}) {
   readError = null;
   parts = [];
   readLimit = limit;
-  const ok = engine._wmd_write(entry.index);
+  const ok = engine._wmd_write(entry.index, read ? 1 : 0);
   readLimit = 0;
   const blob = new Blob(parts, { type: entry.wave ? 'audio/wav' : 'audio/midi' });
   parts = null;
@@ -160,10 +161,20 @@ function writeEntry(entry, limit = entry.start + entry.length) {
   return { blob, crc: engine._wmd_crc() >>> 0 };
 }
 
-function extract(info, index) {
+// One entry's file, its reading reported as the files of a save are; read
+// false gives it at once, unread.
+function extract(info, index, read, report) {
   const entry = info.entries[index];
   if (!entry || entry.name === null) throw new RangeError(`entry ${index} gets no file`);
-  return writeEntry(entry).blob;
+  if (!read) return writeEntry(entry, undefined, { read }).blob;
+  reading = progressReporter(report);
+  try {
+    const { blob } = writeEntry(entry);
+    reading.done(blob.size);
+    return blob;
+  } finally {
+    reading = null;
+  }
 }
 
 // The entries a ZIP of the given indexes (all by default) holds, refused
@@ -436,7 +447,7 @@ serve('wmdsplit engine', ENGINE_OPERATIONS, {
     info = open();
     return info;
   }),
-  extract: whenReady(({ index }) => { forget(); return extract(info, index); }),
+  extract: whenReady(({ index, read = true }, report) => { forget(); return extract(info, index, read, report); }),
   plan: whenReady(({ indexes }) => plan(info, indexes)),
   files: whenReady(({ indexes }, report) => { forget(); return files(info, indexes, report); }),
   zip: whenReady(({ members }) => zip(members)),

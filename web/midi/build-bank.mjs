@@ -30,8 +30,10 @@ bank.soundBankInfo.comment = `${bank.soundBankInfo.comment ?? ''}\nVorbis qualit
 const plain = `${out}.sf2`;
 fs.writeFileSync(plain, Buffer.from(bank.writeSF2({ software: 'wmdsplit build' })));
 // A fixed Ogg serial number (else a random one): every build makes the
-// same bank, byte for byte.
-const run = spawnSync('sf3convert', ['-z', '-q', quality, '-S', '1', plain, out], { stdio: ['ignore', 'ignore', 'pipe'] });
+// same bank, byte for byte. No amplification: sf3convert's default of
+// -1 dB would leave every sample a decibel quieter (the decoder gives
+// floats, which an overshoot past full scale does not clip).
+const run = spawnSync('sf3convert', ['-z', '-q', quality, '-a', '0', '-S', '1', plain, out], { stdio: ['ignore', 'ignore', 'pipe'] });
 fs.rmSync(plain, { force: true });
 if (run.error) fail(`sf3convert could not run (Debian package sf3convert): ${run.error.message}`);
 if (run.status !== 0 || !fs.existsSync(out)) fail(`sf3convert failed: ${run.stderr.toString().slice(-500)}`);

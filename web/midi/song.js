@@ -8,6 +8,7 @@ import {
   BasicSoundBank, InterpolationTypes, SoundBankLoader, SpessaLog, SpessaSynthProcessor,
 } from 'spessasynth_core';
 import { BankError } from './errors.js';
+import { speedUpReverb } from './fast-reverb.js';
 import { Limiter } from './limiter.js';
 import { readMidi } from './smf.js';
 
@@ -68,6 +69,7 @@ export class Song {
     // spared for rendering speed.
     this.synth.setSystemParameter('interpolationType', InterpolationTypes.linear);
     this.synth.setSystemParameter('gain', MASTER_GAIN);
+    speedUpReverb(this.synth.reverbProcessor?.dattorro);
     this.synth.soundBankManager.addSoundBank(bank, 'main');
     const offsets = channelOffsets(this.events);
     for (const event of this.events) event.offset = offsets.get(event.port);

@@ -4,6 +4,7 @@
 // renderAll, play). The engine's workers read it; it holds none itself.
 import { extractEntries } from '../engine/batches.js';
 import { extractEntry, repackArchive, zipFiles } from '../engine/engine-workers.js';
+import { fileBytes } from '../engine/file-bytes.js';
 import * as midi from '../midi/index.js';
 
 export class Archive {
@@ -29,10 +30,14 @@ export class Archive {
     return this.#source.memory;
   }
 
-  // The file of one entry, as a Blob (audio/wav or audio/midi).
-  async extract(index) {
+  // The file of one entry, as a Blob (audio/wav or audio/midi), its bytes
+  // read through first unless read is false. onProgress({ bytes,
+  // totalBytes }) is called every few MiB read; aborting signal stops it.
+  async extract(index, { read = true, onProgress, signal } = {}) {
     this.#live();
-    return extractEntry(this.#source, index);
+    const totalBytes = fileBytes(this.entries[index] ?? { length: 0 });
+    const onBytes = onProgress && ((bytes) => onProgress({ bytes, totalBytes }));
+    return extractEntry(this.#source, index, { read, onProgress: onBytes, signal });
   }
 
   // A ZIP of the files of every entry (or of the entries whose indexes are
@@ -82,9 +87,9 @@ export class Archive {
     this.#live();
     if (!(file instanceof Blob)) throw new TypeError('replace needs a File or Blob');
     if (!Number.isInteger(index) || index < 0) throw new RangeError(`no entry ${index}`);
-    const alone = new Map([[index, { file, takeFormat }]]);
-    await this.#plan(alone, 'info');
     const next = new Map(this.#replacements).set(index, { file, takeFormat });
+    // With others replaced, this one is first checked with its own choice.
+    if (next.size > 1) await this.#plan(new Map([[index, { file, takeFormat }]]), 'info');
     const made = await this.#plan(next, 'info');
     this.#replacements = next;
     return made.entries[index];

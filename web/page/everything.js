@@ -3,7 +3,7 @@
 import { makeZip } from '../module/index.js';
 import { checkZipSize } from '../zip/size.js';
 import { $ } from './dom.js';
-import { listOf, progress, runJob, statusHtml } from './job.js';
+import { bytesDetail, listOf, progress, runJob, statusHtml } from './job.js';
 import { panels } from './panel.js';
 import { deliver, pickSaveFile } from './save-target.js';
 import { zipMembers } from './saving.js';
@@ -66,8 +66,10 @@ export async function saveEverything() {
     let before = { done: 0, bytes: 0 };
     const members = [];
     for (const [k, p] of open.entries()) {
-      const onProgress = (report) => progress(job, before.done + (report?.done ?? 0), total,
-        share * Math.min(1, (before.bytes + (report?.bytes ?? 0)) / totalBytes));
+      const onProgress = (report) => {
+        const bytes = before.bytes + (report?.bytes ?? 0);
+        progress(job, before.done + (report?.done ?? 0), total, share * Math.min(1, bytes / totalBytes), undefined, bytesDetail(bytes, totalBytes));
+      };
       const files = await p.archive.extractFiles({ onProgress, signal: job.controller.signal });
       for (const f of files) members.push({ ...f, name: `${names[k]}/${f.name}` });
       before = { done: before.done + files.length, bytes: before.bytes + files.reduce((s, f) => s + f.blob.size, 0) };

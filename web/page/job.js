@@ -1,8 +1,10 @@
 // A long save: its progress bar and cancel button, and the status it ends
 // with. Its owner is an archive's panel or the ZIP of every open archive:
-// { el, job, status, show(), cancel }, show drawing the owner's job and
-// status again, cancel its cancel button when that is not the panel's.
+// { el, job, status, show(), cancel, focusOf() }, show drawing the owner's
+// job and status again, cancel its cancel button when that is not the
+// panel's, focusOf telling where the focus is for show to bring it back.
 import { escapeHtml } from './dom.js';
+import { sizeText } from './format.js';
 import { messageHtml } from './message.js';
 import { t } from './words.js';
 
@@ -15,6 +17,8 @@ export function listOf(item, indexes) {
 // resolves to the status it ends with.
 export async function runJob(owner, words, total, work) {
   if (owner.job) return;
+  // Where the focus was: it goes back there when Cancel goes at the end.
+  owner.jobOrigin = owner.focusOf?.() ?? null;
   owner.job = { controller: new AbortController(), words, done: 0, total, fraction: 0, panel: owner.el };
   owner.status = null;
   owner.show();
@@ -31,16 +35,25 @@ export async function runJob(owner, words, total, work) {
   owner.show();
 }
 
-// The bar moves with the bytes where the engine counts them, else with the files.
-export function progress(job, done, total = job.total, fraction = total ? done / total : 0, words = job.words) {
-  job.done = done;
-  job.total = total;
-  job.fraction = fraction;
-  job.words = words;
+// The bar moves with the bytes where the engine counts them, else with the
+// files; detail (bytes or a share, as text) says what the bar shows when
+// the files alone would stand still.
+export function progress(job, done, total = job.total, fraction = total ? done / total : 0, words = job.words, detail = null) {
+  Object.assign(job, { done, total, fraction, words, detail });
   const box = job.panel.querySelector('.progress, .everything-progress');
   if (!box) return;
   box.querySelector('progress').value = fraction;
-  box.querySelector('.progress-text, .everything-text').textContent = t(words, done, total);
+  box.querySelector('.progress-text, .everything-text').textContent = progressText(job);
+}
+
+export function progressText(job) {
+  const text = t(job.words, job.done, job.total);
+  return job.detail ? `${text} (${job.detail})` : text;
+}
+
+// "1.2 GiB of 2.0 GiB": the bytes of a job so far.
+export function bytesDetail(bytes, totalBytes) {
+  return t('sizeOf', sizeText(bytes), sizeText(totalBytes));
 }
 
 // A status ({ words, notes } or { error, retry }) as the status line shows it.

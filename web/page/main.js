@@ -9,6 +9,8 @@ import { cancelEverything, saveEverything, showEverything } from './everything.j
 import { saveToFolder } from './folder.js';
 import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
 import { onPlayEnd, onPlayFailure, play, playerControl, playingFrom, showName, step, stopPlaying } from './player.js';
+import { addNewFiles, isSoundFile, showNewArchive, startNewArchive } from './new-archive.js';
+import { chooseReplacement, replaceEntry, restoreEntry, saveArchive } from './replacing.js';
 import { saveOne, saveWave, saveWaveZip, saveZip } from './saving.js';
 import { filterInput, tableClick, tableKey } from './table-keys.js';
 import { showFacts } from './table-scroll.js';
@@ -25,6 +27,7 @@ function applyWords() {
     lang === 'ja' ? ' class="current"' : ''}>日本語</span><span class="visually-hidden">: ${escapeHtml(t('switchLabel'))}</span>`;
   showName();
   showBank();
+  showNewArchive();
   for (const item of panels) renderPanel(item);
 }
 
@@ -41,7 +44,6 @@ function onPanelClick(item, event) {
   if (!button || button.disabled) return;
   const index = Number(button.closest('tr')?.dataset.index);
   const selected = () => [...item.selected].sort((x, y) => x - y);
-  if (button.closest('.actions')) item.lastAction = button.dataset.action;
   switch (button.dataset.action) {
     case 'close': return closePanel(item);
     case 'cancel': return item.job?.controller.abort();
@@ -59,6 +61,9 @@ function onPanelClick(item, event) {
     case 'zip-selected': return saveZip(item, selected());
     case 'folder-all': return saveToFolder(item, null);
     case 'folder-selected': return saveToFolder(item, selected());
+    case 'replace': return chooseReplacement(item, index);
+    case 'restore': return restoreEntry(item, index);
+    case 'save-archive': return saveArchive(item);
   }
 }
 
@@ -81,13 +86,18 @@ function openFiles(files, handles = []) {
       if (item.archive && tableClick(item, event)) return;
       onPanelClick(item, event);
     });
-    item.el.addEventListener('change', (event) => changeSelection(item, event));
+    item.el.addEventListener('change', (event) => {
+      if (event.target.matches('[data-option="take-format"]')) item.takeFormat = event.target.checked;
+      else changeSelection(item, event);
+    });
     item.el.addEventListener('input', (event) => filterInput(item, event));
     item.el.addEventListener('keydown', (event) => {
       if (!item.archive) return;
       tableKey(item, event, {
         play: (index) => play(item, index, { fromRow: true }).catch((error) => playFailed(item, error, index)),
         save: (index) => saveOne(item, index),
+        replace: (index) => chooseReplacement(item, index),
+        restore: (index) => restoreEntry(item, index),
       });
     });
     // The table is drawn from the directory; MIDI entries' facts fill its rows as they come.
@@ -109,8 +119,16 @@ function openFiles(files, handles = []) {
   });
 }
 
+// WAVE and MIDI files go to the new archive; everything else opens as an archive.
+async function takeFiles(files, handles = []) {
+  const sound = await Promise.all(files.map(isSoundFile));
+  addNewFiles(files.filter((_, i) => sound[i]));
+  const rest = files.map((file, i) => [file, handles[i] ?? null]).filter((_, i) => !sound[i]);
+  if (rest.length) openFiles(rest.map(([file]) => file), rest.map(([, handle]) => handle));
+}
+
 $('file-input').addEventListener('change', (event) => {
-  openFiles([...event.target.files]);
+  takeFiles([...event.target.files]);
   event.target.value = '';
 });
 
@@ -121,19 +139,39 @@ $('language').addEventListener('click', () => {
 
 // Files dropped anywhere on the page open; nothing else that is dragged in does.
 const carriesFiles = (event) => [...(event.dataTransfer?.types ?? [])].includes('Files');
+// The row a file is dragged over or dropped on: its entry is replaced.
+function rowUnder(event) {
+  const row = event.target.closest?.('tbody tr[data-index]');
+  const item = row && panels.find((p) => p.archive && p.el.contains(row));
+  return item ? { item, row, index: Number(row.dataset.index) } : null;
+}
+function markDropRow(row) {
+  for (const el of document.querySelectorAll('tr.drop-target')) if (el !== row) el.classList.remove('drop-target');
+  row?.classList.add('drop-target');
+}
 document.addEventListener('dragover', (event) => {
   if (!carriesFiles(event)) return;
   event.preventDefault();
   event.dataTransfer.dropEffect = 'copy';
   document.body.classList.add('dragging');
+  markDropRow(rowUnder(event)?.row ?? null);
 });
 document.addEventListener('dragleave', (event) => {
-  if (event.relatedTarget === null) document.body.classList.remove('dragging');
+  if (event.relatedTarget === null) {
+    document.body.classList.remove('dragging');
+    markDropRow(null);
+  }
 });
 document.addEventListener('drop', (event) => {
   document.body.classList.remove('dragging');
+  markDropRow(null);
   if (!carriesFiles(event)) return;
   event.preventDefault();
+  const onRow = rowUnder(event);
+  if (onRow) {
+    replaceEntry(onRow.item, onRow.index, event.dataTransfer.files[0]);
+    return;
+  }
   const files = [];
   const handles = [];
   for (const entry of event.dataTransfer.items) {
@@ -143,7 +181,7 @@ document.addEventListener('drop', (event) => {
     files.push(entry.getAsFile());
   }
   const kept = files.map((file, i) => [file, handles[i]]).filter(([file]) => file);
-  openFiles(kept.map(([file]) => file), kept.map(([, handle]) => handle));
+  takeFiles(kept.map(([file]) => file), kept.map(([, handle]) => handle));
 });
 
 // Stopping hands the focus back to the row or the Play button the entry was
@@ -186,3 +224,4 @@ document.addEventListener('keydown', (event) => {
 
 applyWords();
 startBank();
+startNewArchive();

@@ -26,6 +26,14 @@ const BROWSER_ERRORS = {
   SoundBlockedError: 'sound-blocked',
 };
 
+// The page's own failures carry their code on the error they throw.
+export class PageFailure extends Error {
+  constructor(code, message = code) {
+    super(message);
+    this.code = code;
+  }
+}
+
 // {code, tool, kindMessage}: the failure's code (the engine's for the
 // tool's failures), the tool's message if it printed one, and what it
 // printed before it.
@@ -34,7 +42,7 @@ export function failureOf(error) {
   // A WAVE file too large is the page's own sentence, not the tool's.
   if (error?.code === 'wave-too-large') return { code: 'wave-too-large', tool: null };
   if (typeof error?.code === 'string' && t(explanationKey(error.code))) {
-    return { code: error.code, tool: text, kindMessage: error.kindMessage ?? null };
+    return { code: error.code, tool: error instanceof PageFailure ? null : text, kindMessage: error.kindMessage ?? null };
   }
   if (BROWSER_ERRORS[error?.name]) return { code: BROWSER_ERRORS[error.name], tool: null };
   if (/memory/i.test(text)) return { code: 'out-of-memory', tool: null };

@@ -2,7 +2,7 @@
 // a save, its status line and its table, or the message it failed with.
 import { $, escapeHtml } from './dom.js';
 import { number } from './format.js';
-import { statusHtml } from './job.js';
+import { progressText, statusHtml } from './job.js';
 import { messageHtml } from './message.js';
 import { isPlayingFrom, stopPlaying } from './player.js';
 import { tableHtml } from './table-markup.js';
@@ -24,6 +24,7 @@ export function addPanel(file, handle) {
     filter: '', sort: { key: 'index', dir: 1 }, view: null, cursor: 0, anchor: null,
   };
   item.show = () => renderPanel(item);
+  item.focusOf = () => focusOf(item);
   item.el = document.createElement('section');
   item.el.className = 'archive';
   item.el.setAttribute('aria-labelledby', `archive-${item.id}-title`);
@@ -57,8 +58,10 @@ export function renderPanel(item) {
     html += factsHtml(item) + actionsHtml(item) + jobHtml(item) + statusLineHtml(item) + tableHtml(item);
   }
   const focus = focusOf(item);
+  // The table is drawn again where it was scrolled to.
+  const scrolled = item.el.querySelector('.table-wrap')?.scrollTop ?? 0;
   item.el.innerHTML = html;
-  if (item.archive) mountTable(item);
+  if (item.archive) mountTable(item, scrolled);
   restoreFocus(item, focus);
 }
 
@@ -73,15 +76,21 @@ function focusOf(item) {
 }
 
 // The same control after a redraw; a control that is gone (Cancel at the end
-// of a save) hands the focus to the one that started what it ended.
+// of a save) hands the focus to the one that started what it ended, a row's
+// control that is not drawn to the cursor's row.
 export function restoreFocus(item, focus) {
   if (!focus) return;
+  if (focus.action === 'cancel' && !item.job && item.jobOrigin) {
+    const origin = item.jobOrigin;
+    item.jobOrigin = null;
+    if (origin.action !== 'cancel') return restoreFocus(item, origin);
+  }
   if (focus.onRow) return focusCursor(item, false);
   const row = focus.row === null ? '' : `tr[data-index="${focus.row}"] `;
   const selector = focus.id ? `#${CSS.escape(focus.id)}` : focus.select !== null ? `${row}[data-select="${focus.select}"]`
     : focus.filter ? '[data-filter]' : focus.sort ? `[data-sort="${focus.sort}"]` : focus.action ? `${row}[data-action="${focus.action}"]` : null;
   let el = selector ? item.el.querySelector(selector) : null;
-  if ((!el || el.disabled) && focus.action === 'cancel' && item.lastAction) el = item.el.querySelector(`.actions [data-action="${item.lastAction}"]`);
+  if ((!el || el.disabled) && focus.row !== null) return focusCursor(item, false);
   if (!el || el.disabled) el = item.el.querySelector('.actions button:not(:disabled)') ?? item.el.querySelector('[data-action="close"]');
   el?.focus({ preventScroll: true });
 }
@@ -110,6 +119,10 @@ function actionsHtml(item) {
   const button = (action, word, off) => `<button type="button" data-action="${action}"${off}>${escapeHtml(t(word))}</button>`;
   let html = `<div class="actions">${button('zip-all', 'saveAllZip', busy)}${button('zip-selected', 'saveSelectedZip', none)}`;
   if (canPickFolder) html += button('folder-all', 'saveAllFolder', busy) + button('folder-selected', 'saveSelectedFolder', none);
+  html += button('save-archive', 'editSaveArchive', item.job || !item.replaced?.size ? ' disabled' : '');
+  if (item.archive.kind === 'wlk') {
+    html += `<label class="take-format"><input type="checkbox" data-option="take-format"${item.takeFormat ? ' checked' : ''}> ${escapeHtml(t('editTakeFormat'))}</label>`;
+  }
   if (item.archive.kind === 'mlk') {
     html += button('wave-all', 'saveAllWave', busy) + button('wave-selected', 'saveSelectedWave', none);
     html += `<label class="wave-loops">${escapeHtml(t('waveLoops'))} <input type="number" data-option="wave-loops" min="0" max="9" step="1" value="${item.waveLoops ?? 0}"></label>`;
@@ -119,9 +132,9 @@ function actionsHtml(item) {
 
 function jobHtml(item) {
   if (!item.job) return '';
-  const { done, total, fraction } = item.job;
+  const { fraction } = item.job;
   return `<div class="progress"><progress max="1" value="${fraction}" aria-label="${escapeHtml(t('progressLabel'))}"></progress>
-    <span class="progress-text">${escapeHtml(t(item.job.words, done, total))}</span>
+    <span class="progress-text">${escapeHtml(progressText(item.job))}</span>
     <button type="button" class="quiet" data-action="cancel">${escapeHtml(t('cancel'))}</button></div>`;
 }
 

@@ -7,14 +7,19 @@
 // page's own.
 import { $ } from './dom.js';
 import { canPlay } from './format.js';
+import { PageFailure } from './message.js';
 import { attachMidi, detachMidi, showMidiWords } from './midi-controls.js';
+import { replacedView } from './replacing.js';
 import { clearWaveform, drawPosition, drawWaveform } from './waveform.js';
 import { t } from './words.js';
 
 const player = $('player');
 const loopBox = $('player-loop');
-let playing = null; // {item, index, url, midi, fromRow}
+let playing = null; // {item, index, fromRow, loading, url, blob, midi}
 let latest = null;
+// What is read of a WAVE entry before it plays: enough to find a file that
+// can no longer be read.
+const FIRST_READ_BYTES = 64 << 10;
 
 export function isPlaying(item, index) {
   return playing !== null && playing.item === item && playing.index === index;
@@ -30,48 +35,88 @@ export function isPlayingFrom(item) {
 }
 
 // Rejects with the engine's error when the entry could not be read (or a
-// MIDI entry can't be played); a later press wins over an earlier one.
+// MIDI entry can't be played); a later press wins over an earlier one. The
+// bar and its Stop come at once, saying that the entry is loading.
 export async function play(item, index, { fromRow = false } = {}) {
+  stopPlaying();
   const token = {};
   latest = token;
-  if (item.archive.kind === 'mlk') return playMidi(item, index, token, fromRow);
-  // Every byte is read before anything says "Playing": a file that changed
-  // or went away fails here, with the page's own words.
-  const bytes = await (await item.archive.extract(index)).arrayBuffer();
-  if (latest !== token) return;
-  stopPlaying();
-  playing = { item, index, fromRow, url: URL.createObjectURL(new Blob([bytes], { type: 'audio/wav' })), midi: null };
+  const midi = item.archive.kind === 'mlk';
+  playing = { item, index, fromRow, url: null, midi: null, loading: true };
+  const mine = playing;
   showBar(item, index);
-  player.hidden = false;
-  $('waveform').hidden = false;
-  drawWaveform($('waveform'), bytes, item.archive.entries[index].wave);
+  player.hidden = midi;
+  $('waveform').hidden = midi;
+  try {
+    if (midi) await playMidi(item, index, token);
+    else await playWave(item, index, token);
+  } catch (error) {
+    if (playing === mine) stopPlaying();
+    throw error;
+  }
+}
+
+// A WAVE entry plays from its Blob as the browser reads it, a slice at a
+// time: the engine gives it unread, at once whatever its size, and only
+// its first slice is read here, where a file that changed or went away
+// fails before anything says "Playing".
+async function playWave(item, index, token) {
+  // A replaced entry plays as the saved archive will hold it.
+  const replaced = item.replaced?.get(index);
+  const blob = replaced ? await item.archive.extractReplaced(index) : await item.archive.extract(index, { read: false });
+  if (latest !== token) return;
+  await blob.slice(0, FIRST_READ_BYTES).arrayBuffer();
+  if (latest !== token) return;
+  playing.blob = blob;
+  playing.url = URL.createObjectURL(blob);
   player.loop = loopBox.checked;
   player.src = playing.url;
+  drawWaveform($('waveform'), blob, (replaced?.entry ?? item.archive.entries[index]).wave, () => latest === token);
   player.play().catch(() => { /* the controls still let the user start it */ });
 }
 
-async function playMidi(item, index, token, fromRow) {
-  const midi = await item.archive.play(index, { loop: loopBox.checked });
+async function playMidi(item, index, token) {
+  const source = item.replaced?.has(index) ? replacedView(item) : item.archive;
+  const midi = await source.play(index, { loop: loopBox.checked });
   if (latest !== token) return midi.close();
-  stopPlaying();
-  playing = { item, index, fromRow, url: null, midi };
-  showBar(item, index);
-  player.hidden = true;
-  $('waveform').hidden = true;
-  attachMidi(midi);
+  playing.midi = midi;
   midi.addEventListener('error', () => {
     if (playing?.midi !== midi) return;
     stopPlaying();
     onFailure?.(item, midi.error);
   });
   midi.addEventListener('ended', () => { if (playing?.midi === midi) onEnd?.(); });
-  try {
-    await midi.play();
-  } catch (error) {
-    if (playing?.midi === midi) stopPlaying();
-    throw error;
-  }
+  await midi.play();
+  if (playing?.midi !== midi) return;
+  // Its controls come with its sound; while it loads, the bar has Stop.
+  loaded(midi);
+  attachMidi(midi);
 }
+
+// Loading is over once sound is on its way.
+function loaded(media) {
+  if (!playing || (playing.midi ?? player) !== media || !playing.loading) return;
+  playing.loading = false;
+  showName();
+}
+player.addEventListener('playing', () => loaded(player));
+
+// The browser could not play what it was given. A failure to read the file
+// (changed or removed on disk) says so; any other is the player's own.
+player.addEventListener('error', async () => {
+  if (!playing || playing.midi || !playing.url) return;
+  const { item, blob } = playing;
+  const mine = playing;
+  let error = new PageFailure('cannot-play', player.error?.message || 'media error');
+  try {
+    await blob.slice(0, FIRST_READ_BYTES).arrayBuffer();
+  } catch (failure) {
+    error = failure;
+  }
+  if (playing !== mine) return;
+  stopPlaying();
+  onFailure?.(item, error);
+});
 
 let onFailure = null;
 // Who hears of a playback that fails after it started.
@@ -92,12 +137,15 @@ function showBar(item, index) {
   showName();
 }
 
+// Stops at once, also what is still loading: a press of Play that has not
+// started yet never starts.
 export function stopPlaying() {
+  latest = null;
   if (!playing) return;
   if (playing.midi) {
     detachMidi();
     playing.midi.close();
-  } else {
+  } else if (playing.url) {
     player.pause();
     player.removeAttribute('src');
     player.load();
@@ -141,7 +189,9 @@ export function showName() {
   }
   const { item, index } = playing;
   const name = item.archive.entries[index].name;
-  $('now-playing').textContent = t('nowPlaying', t('fromArchive', name, item.file.name));
+  const what = t('fromArchive', name, item.file.name);
+  $('now-playing').textContent = !playing.loading ? t('nowPlaying', what) : item.archive.kind === 'mlk' ? `${t('loading', what)} ${t('midiStarting')}` : t('loading', what);
+  $('player-bar').setAttribute('aria-busy', String(playing.loading));
   $('waveform').setAttribute('aria-label', t('waveformLabel', name));
   $('player-previous').disabled = neighbour(-1) === null;
   $('player-next').disabled = neighbour(1) === null;
@@ -151,6 +201,7 @@ export function showName() {
 // Where the skip link leads: the player's first control while something plays.
 export function playerControl() {
   if (!playing) return null;
+  if (playing.loading && !playing.url) return $('player-close');
   return playing.midi ? $('midi-toggle') : player;
 }
 

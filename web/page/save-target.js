@@ -5,7 +5,7 @@
 import { download } from './download.js';
 import { sizeText } from './format.js';
 import { progress } from './job.js';
-import { writeBlob } from './streaming.js';
+import { readThrough, writeBlob } from './streaming.js';
 
 const TYPES = {
   zip: { description: 'ZIP', accept: { 'application/zip': ['.zip'] } },
@@ -30,15 +30,20 @@ export async function pickSaveFile(name, onError) {
 }
 
 // Writes blob into the picked file, or hands it to the downloads; the status
-// that says which. Writing is the part of the job's bar after share.
-export async function deliver(blob, target, name, job, share) {
+// that says which. Writing is the part of the job's bar after share. With
+// check, a file for the downloads is read through in the page first: one
+// cut from an archive that changed fails here, not in the download.
+export async function deliver(blob, target, name, job, share, { check = false } = {}) {
+  const total = blob.size;
+  const signal = job.controller.signal;
+  const moved = (words) => (bytes) => progress(job, sizeText(bytes), sizeText(total), share + (1 - share) * (bytes / (total || 1)), words);
   if (!target) {
+    if (check) await readThrough(blob, { signal, onBytes: moved('checkingFile') });
+    signal.throwIfAborted();
     download(blob, name);
     return { words: ['handed', name] };
   }
-  const total = blob.size;
   const writable = await target.createWritable();
-  const onBytes = (written) => progress(job, sizeText(written), sizeText(total), share + (1 - share) * (written / (total || 1)), 'writingFile');
-  await writeBlob(blob, writable, { signal: job.controller.signal, onBytes });
+  await writeBlob(blob, writable, { signal, onBytes: moved('writingFile') });
   return { words: ['saved', name] };
 }

@@ -3,24 +3,25 @@
 // Cancel, ending with a status that says where the file went.
 import { checkWaveSize, fileBytes, waveZipMembers } from '../module/index.js';
 import { checkZipSize } from '../zip/size.js';
-import { download } from './download.js';
-import { baseName, MIDI_PROBLEM_WORDS } from './format.js';
-import { listOf, progress, runJob } from './job.js';
+import { baseName, MIDI_PROBLEM_WORDS, sizeText } from './format.js';
+import { bytesDetail, listOf, progress, runJob } from './job.js';
 import { setStatus } from './panel.js';
-import { t } from './words.js';
 import { deliver, pickSaveFile } from './save-target.js';
-import { readThrough } from './streaming.js';
+import { t } from './words.js';
 
+// One entry's file: read by the engine, then written into the file the user
+// picked, or read through once more by the page and handed to the downloads.
 export async function saveOne(item, index) {
-  try {
-    const name = item.archive.entries[index].name;
-    const blob = await item.archive.extract(index);
-    await readThrough(blob);
-    download(blob, name);
-    setStatus(item, { words: ['saved', name] });
-  } catch (error) {
-    setStatus(item, { error });
-  }
+  const name = item.archive.entries[index].name;
+  const target = await pickSaveFile(name, (error) => setStatus(item, { error }));
+  if (target === undefined) return undefined;
+  return runJob(item, 'readingFile', 1, async (job) => {
+    const signal = job.controller.signal;
+    const onProgress = ({ bytes, totalBytes }) => progress(job, sizeText(bytes), sizeText(totalBytes), 0.5 * (bytes / (totalBytes || 1)));
+    const blob = await item.archive.extract(index, { onProgress, signal });
+    signal.throwIfAborted();
+    return deliver(blob, target, name, job, 0.5, { check: true });
+  });
 }
 
 // The members of a ZIP of an archive's entries, as the ZIP's size needs them.
@@ -45,7 +46,8 @@ export async function saveZip(item, indexes) {
     const onProgress = (report) => {
       const done = report?.done ?? 0;
       const total = report?.total ?? list.length;
-      progress(job, done, total, share * (report?.totalBytes ? report.bytes / report.totalBytes : done / total));
+      const fraction = report?.totalBytes ? report.bytes / report.totalBytes : done / total;
+      progress(job, done, total, share * fraction, undefined, report?.totalBytes ? bytesDetail(report.bytes, report.totalBytes) : null);
     };
     const options = { onProgress, signal: job.controller.signal };
     if (indexes) options.indexes = list;
@@ -66,12 +68,14 @@ export async function saveWave(item, index) {
   } catch (error) {
     return setStatus(item, { error });
   }
-  return runJob(item, 'renderingWave', 1, async (job) => {
-    const onProgress = (report) => progress(job, 0, 1, report.fraction);
+  const target = await pickSaveFile(name, (error) => setStatus(item, { error }));
+  if (target === undefined) return undefined;
+  const share = target ? 0.9 : 1;
+  return runJob(item, 'renderingOne', 1, async (job) => {
+    const onProgress = (report) => progress(job, Math.floor(report.fraction * 100), 100, share * report.fraction);
     const wave = await item.archive.render(index, { loops: item.waveLoops ?? 0, onProgress, signal: job.controller.signal });
     job.controller.signal.throwIfAborted();
-    download(wave, name);
-    return { words: ['saved', name] };
+    return deliver(wave, target, name, job, share);
   });
 }
 
@@ -96,11 +100,16 @@ export async function saveWaveZip(item, indexes) {
     return setStatus(item, { error });
   }
   const zipName = `${baseName(item.file.name)}.zip`;
+  const target = await pickSaveFile(zipName, (error) => setStatus(item, { error }));
+  if (target === undefined) return undefined;
+  const share = target ? 0.9 : 1;
   return runJob(item, 'renderingWave', list.length, async (job) => {
-    const onProgress = (report) => progress(job, report.done, report.total, report.fraction);
+    const onProgress = (report) => progress(job, report.done, report.total, share * report.fraction, undefined, percent(report.fraction));
     const zip = await item.archive.renderAll({ indexes: list, loops, onProgress, signal: job.controller.signal });
     job.controller.signal.throwIfAborted();
-    download(zip, zipName);
-    return { words: ['saved', zipName], notes: names ? [t('midiLeftOut', names)] : [] };
+    const status = await deliver(zip, target, zipName, job, share);
+    return { ...status, notes: names ? [t('midiLeftOut', names)] : [] };
   });
 }
+
+const percent = (fraction) => `${Math.floor(fraction * 100)} %`;

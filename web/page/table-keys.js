@@ -57,7 +57,8 @@ export function tableClick(item, event) {
 
 const isMac = () => /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
-// Keys on a row: moving, selecting, playing, saving. actions: {play, save}.
+// Keys on a row: moving, selecting, playing, saving, replacing and putting
+// back. actions: {play, save, replace, restore}.
 export function tableKey(item, event, actions) {
   const row = event.target.closest('tbody tr');
   if (!row || event.target !== row) return;
@@ -78,6 +79,12 @@ export function tableKey(item, event, actions) {
   } else if ((event.key === 's' || event.key === 'S') && !event.ctrlKey && !event.metaKey && !event.altKey) {
     event.preventDefault();
     if (entry.name !== null) actions.save(item.cursor);
+  } else if ((event.key === 'r' || event.key === 'R') && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    event.preventDefault();
+    if (entry.name !== null) actions.replace?.(item.cursor);
+  } else if (event.key === 'Delete' || event.key === 'Backspace') {
+    event.preventDefault();
+    actions.restore?.(item.cursor);
   } else if ((event.key === 'a' || event.key === 'A') && (isMac() ? event.metaKey : event.ctrlKey)) {
     event.preventDefault();
     selectAllShown(item);

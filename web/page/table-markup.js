@@ -4,6 +4,7 @@
 import { escapeHtml } from './dom.js';
 import { canPlay, durationText, formatText, isMidi, MIDI_PROBLEM_WORDS, midiProblem, number, pastEnd, silenceKey } from './format.js';
 import { isPlaying } from './player.js';
+import { replaceHtml } from './replace-markup.js';
 import { sortOf, updateView } from './table-view.js';
 import { t, words as currentWords } from './words.js';
 
@@ -62,7 +63,7 @@ export function rowWords() {
 // One row at position k of the view, rowPx pixels tall.
 export function rowHtml(item, entry, k, words, rowPx) {
   const i = entry.index;
-  const classes = [k % 2 ? 'alt' : '', isPlaying(item, i) ? 'playing' : ''].filter(Boolean).join(' ');
+  const classes = [k % 2 ? 'alt' : '', isPlaying(item, i) ? 'playing' : '', item.replaced?.has(i) ? 'replaced' : ''].filter(Boolean).join(' ');
   const selected = entry.name === null ? '' : ` aria-selected="${item.selected.has(i)}"`;
   let html = `<tr role="row" data-index="${i}" aria-rowindex="${k + 2}"${selected} tabindex="${i === item.cursor ? 0 : -1}"${
     classes ? ` class="${classes}"` : ''} style="top:${k * rowPx}px">`;
@@ -97,6 +98,7 @@ export function actionsHtml(item, entry, words) {
     if (item.archive.kind === 'mlk' && !problem) {
       html += `<button tabindex="-1" class="quiet" data-action="save-wave" aria-label="${escapeHtml(words.saveWaveLabel(entry.name))}">${words.saveWave}</button>`;
     }
+    html += replaceHtml(item, entry);
     const silence = problem ? MIDI_PROBLEM_WORDS[problem] ?? 'rowDamaged' : silenceKey(entry);
     if (silence) html += `<span class="why">${words[silence]}</span>`;
   }

@@ -53,10 +53,15 @@ export function drawRows(item) {
   }
 }
 
-// Called after the panel's markup is in place.
-export function mountTable(item) {
+// Called after the panel's markup is in place; scrollTop keeps the scroll
+// of the table drawn before.
+export function mountTable(item, scrollTop = 0) {
   const p = parts(item);
   if (!p) return;
+  if (scrollTop > 0) {
+    p.body.style.height = `${item.view.length * rowHeight(item)}px`;
+    p.wrap.scrollTop = scrollTop;
+  }
   let queued = false;
   p.wrap.addEventListener('scroll', () => {
     if (queued) return;

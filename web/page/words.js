@@ -1,5 +1,39 @@
 // The page's words in its two languages, and which of them it speaks.
 
+// What a conversion did, step by step ([['rate', 44100, 22050], ...]).
+const CHANNELS = { en: { 1: 'mono', 2: 'stereo' }, ja: { 1: 'モノラル', 2: 'ステレオ' } };
+function stepsText(lang, steps) {
+  const ch = (n) => CHANNELS[lang][n] ?? (lang === 'ja' ? `${n} チャンネル` : `${n} channels`);
+  const bit = lang === 'ja' ? ' ビット' : '-bit';
+  return steps.map(([what, from, to]) => (what === 'rate' ? `${from} → ${to} Hz` : what === 'channels' ? `${ch(from)} → ${ch(to)}`
+    : what === 'bits' ? `${from} → ${to}${bit}` : `${lang === 'ja' ? '浮動小数点' : 'float'} → ${from}${bit}`)).join(lang === 'ja' ? '、' : ', ');
+}
+
+// Why a file could not go into an archive: the module's codes.
+function formatOf(lang, rate, bits, channels) {
+  return `${rate} Hz ${bits}${lang === 'ja' ? ' ビット ' : '-bit '}${CHANNELS[lang][channels] ?? channels}`;
+}
+function whyText(lang, e) {
+  const en = lang === 'en';
+  const theirs = formatOf(lang, e.sampleRate, e.bitsPerSample, e.channels);
+  switch (e.code) {
+    case 'not-wave': return en ? 'it is no PCM WAVE file the archive can hold' : 'アーカイブに入れられる PCM の WAVE ファイルではありません';
+    case 'not-midi': return en ? 'it is no Standard MIDI File' : '標準 MIDI ファイルではありません';
+    case 'format-mismatch': return en ? `it is ${theirs}, which this archive cannot hold` : `${theirs} で、このアーカイブには入れられません`;
+    case 'cannot-hold': return en ? `no WLK sample format holds ${theirs}; leave “Keep a WAVE file’s own format” off to convert it`
+      : `${theirs} を表す WLK のサンプル形式がありません。「WAVE ファイル自身の形式のまま」を外すと変換します`;
+    case 'no-such-entry': return en ? 'the archive has no such entry' : 'アーカイブにその項目がありません';
+    case 'too-many': return en ? `an archive of this kind holds at most ${e.limit} entries` : `この種類のアーカイブには ${e.limit} 項目までしか入りません`;
+    case 'too-large': return en ? 'the archive would be larger than 4 GiB' : 'アーカイブが 4 GiB を超えてしまいます';
+    case 'unknown-kind': return en ? 'its name says no kind: the third character from the end must be W, M or D'
+      : '名前から種類が決まりません。末尾から 3 文字目を W・M・D のどれかにしてください';
+    case 'no-rate': return en ? 'the entry has no sample rate to convert to; tick “Keep a WAVE file’s own format”'
+      : '項目にサンプリング周波数がないので変換できません。「WAVE ファイル自身の形式のまま」をオンにしてください';
+    case 'undecodable': return en ? 'the browser could not decode it' : 'ブラウザーがこのファイルを読み取れませんでした';
+    default: return en ? `it could not be read (${e.message})` : `読み込めませんでした（${e.message}）`;
+  }
+}
+
 const WORDS = {
   en: {
     lead: 'Look into old game sound archives (.WLK, .MLK, .DAT), listen, and save the entries. Nothing leaves your computer.',
@@ -79,6 +113,8 @@ const WORDS = {
     'fail:disk-full': 'There is no room left on the disk for the file.',
     'fail:not-allowed': 'The browser did not allow the page to write there. Choose another place.',
     'fail:unexpected': 'Something went wrong that the page does not know. The browser\'s own words are below.',
+    'fail:cannot-play': 'The browser could not play this entry. Save it, and play the file with another program.',
+    loading: (what) => `Loading ${what}…`,
     failureDetails: 'The browser\'s message',
     recognised: (kind) => `Recognised as ${kind} by its name.`,
     noSoundEmpty: 'No sound: length 0',
@@ -95,6 +131,10 @@ const WORDS = {
     pastEndShort: 'past end',
     handed: (name) => `${name} is made and handed to the browser's downloads.`,
     writingFile: (done, total) => `Writing the file: ${done} of ${total}`,
+    readingFile: (done, total) => `Reading the entry: ${done} of ${total}`,
+    checkingFile: (done, total) => `Reading the file through before the download: ${done} of ${total}`,
+    renderingOne: (done) => `Rendering the WAVE file: ${done} %`,
+    sizeOf: (bytes, total) => `${bytes} of ${total}`,
     readingEntries: (done, total) => `Reading the entries: ${done} of ${total} files`,
     filterLabel: 'Filter by name or format',
     filterCount: (shown, total) => `${shown} of ${total}`,
@@ -143,6 +183,35 @@ const WORDS = {
     midiTooLarge: 'This entry is larger than 64 MiB, far more than a MIDI file holds, so it is not played or saved as WAVE.',
     midiExplain: '“Save” still writes the entry’s bytes exactly as the tool does.',
     bankExplain: 'A sound bank is a SoundFont (.sf2, .sf3) or DLS (.dls) file of instruments.',
+    editReplace: 'Replace…',
+    editReplaceLabel: (name) => `Replace ${name} by a WAVE or MIDI file`,
+    editRestore: 'Put back',
+    editRestoreLabel: (name) => `Put back ${name} as the archive holds it`,
+    editMark: (file) => `replaced by ${file}`,
+    editSaveArchive: 'Save archive',
+    editTakeFormat: 'Keep a WAVE file’s own format',
+    editSaving: 'Writing the archive…',
+    editReplaced: (entry, file, steps) => (steps.length ? `${entry} is replaced by ${file}, converted: ${stepsText('en', steps)}.`
+      : `${entry} is replaced by ${file}.`),
+    editRefused: (entry, file, error) => `${file} cannot replace ${entry}: ${whyText('en', error)}.`,
+    editRestored: (entry) => `${entry} is put back as the archive holds it.`,
+    newHeading: 'New archive',
+    newHint: 'Drop WAVE or MIDI files anywhere on this page, or choose them; put them in order, name the archive (its third character from the end, W, M or D, says its kind: NEW.WLK, NEW.MLK, NEW.DAT) and write it.',
+    newChoose: 'Choose WAVE or MIDI files…',
+    newName: 'Archive name',
+    newSigned: 'WLK with a header',
+    newWrite: 'Write archive',
+    newUp: (name) => `Move ${name} up`,
+    newUpShort: 'Up',
+    newDown: (name) => `Move ${name} down`,
+    newDownShort: 'Down',
+    newRemove: (name) => `Remove ${name}`,
+    newRemoveShort: 'Remove',
+    newAdded: (n) => (n === 1 ? '1 file added to the new archive.' : `${n} files added to the new archive.`),
+    newWriting: 'Writing the archive…',
+    newWritten: (saved, name, count, notes) => `${saved ? `Saved ${name}` : `${name} is made and handed to the browser’s downloads`} (${count} ${count === 1 ? 'entry' : 'entries'}).${
+      notes.map(([file, steps]) => ` ${file} converted: ${stepsText('en', steps)}.`).join('')}`,
+    newRefused: (error, file) => `${file} cannot go into the archive: ${whyText('en', error)}.`,
     aboutHeading: 'About and licences',
     aboutLead: 'wmdsplit is free software under the MIT licence. This page also carries the code and the sound bank of others, each under the terms below.',
     languageName: 'English',
@@ -225,6 +294,8 @@ const WORDS = {
     'fail:disk-full': 'ディスクに空きがなく、ファイルを保存できません。',
     'fail:not-allowed': 'ブラウザーがその場所への書き込みを許可しませんでした。別の場所を選んでください。',
     'fail:unexpected': 'ページの想定していない問題が起きました。ブラウザー自身のメッセージを下に示します。',
+    'fail:cannot-play': 'ブラウザーがこの項目を再生できませんでした。保存してから、ほかのプログラムで再生してください。',
+    loading: (what) => `${what} を読み込んでいます…`,
     failureDetails: 'ブラウザーのメッセージ',
     recognised: (kind) => `名前から ${kind} と判断しました。`,
     noSoundEmpty: '音なし：長さ 0',
@@ -241,6 +312,10 @@ const WORDS = {
     pastEndShort: '終わりを越える',
     handed: (name) => `${name} を作成し、ブラウザーのダウンロードに渡しました。`,
     writingFile: (done, total) => `ファイルを書き込み中：${total} 中 ${done}`,
+    readingFile: (done, total) => `項目を読み込み中：${total} 中 ${done}`,
+    checkingFile: (done, total) => `ダウンロードの前にファイルを読み通しています：${total} 中 ${done}`,
+    renderingOne: (done) => `WAVE ファイルを作成中：${done} %`,
+    sizeOf: (bytes, total) => `${total} 中 ${bytes}`,
     readingEntries: (done, total) => `項目を読み込み中：${total} 個中 ${done} 個`,
     filterLabel: '名前か音の形式で絞り込む',
     filterCount: (shown, total) => `${total} 個中 ${shown} 個`,
@@ -289,6 +364,35 @@ const WORDS = {
     midiTooLarge: 'この項目は 64 MiB を超えていて MIDI ファイルとしては大きすぎるため、再生も WAVE での保存もしません。',
     midiExplain: '「保存」では、ツールと同じく項目のバイトをそのまま書き出せます。',
     bankExplain: 'サウンドバンクは楽器の音を収めた SoundFont（.sf2・.sf3）または DLS（.dls）ファイルです。',
+    editReplace: '差し替え…',
+    editReplaceLabel: (name) => `${name} を差し替え（WAVE・MIDI ファイルで）`,
+    editRestore: '元に戻す',
+    editRestoreLabel: (name) => `${name} を元に戻す`,
+    editMark: (file) => `${file} で差し替え済み`,
+    editSaveArchive: 'アーカイブを保存',
+    editTakeFormat: 'WAVE ファイル自身の形式のまま',
+    editSaving: 'アーカイブを書き出しています…',
+    editReplaced: (entry, file, steps) => (steps.length ? `${entry} を ${file} で差し替えました（変換：${stepsText('ja', steps)}）。`
+      : `${entry} を ${file} で差し替えました。`),
+    editRefused: (entry, file, error) => `${file} で ${entry} を差し替えられません：${whyText('ja', error)}。`,
+    editRestored: (entry) => `${entry} をアーカイブの元の内容に戻しました。`,
+    newHeading: '新しいアーカイブ',
+    newHint: 'WAVE または MIDI ファイルをこのページのどこかにドロップするか選んで、順番を決め、アーカイブに名前を付けて書き出します（名前の末尾から 3 文字目の W・M・D が種類を決めます：NEW.WLK、NEW.MLK、NEW.DAT）。',
+    newChoose: 'WAVE・MIDI ファイルを選択…',
+    newName: 'アーカイブ名',
+    newSigned: 'ヘッダー付きの WLK',
+    newWrite: 'アーカイブを書き出す',
+    newUp: (name) => `${name} を上へ移動`,
+    newUpShort: '上へ',
+    newDown: (name) => `${name} を下へ移動`,
+    newDownShort: '下へ',
+    newRemove: (name) => `${name} を外す`,
+    newRemoveShort: '外す',
+    newAdded: (n) => `新しいアーカイブに ${n} 個のファイルを加えました。`,
+    newWriting: 'アーカイブを書き出しています…',
+    newWritten: (saved, name, count, notes) => `${saved ? `${name} を保存しました` : `${name} を作成し、ブラウザーのダウンロードに渡しました`}（${count} 項目）。${
+      notes.map(([file, steps]) => `${file} を変換しました：${stepsText('ja', steps)}。`).join('')}`,
+    newRefused: (error, file) => `${file} をアーカイブに入れられません：${whyText('ja', error)}。`,
     aboutHeading: 'このページについてとライセンス',
     aboutLead: 'wmdsplit は MIT ライセンスのフリーソフトウェアです。このページには他の人が作ったプログラムとサウンドバンクも入っており、それぞれ下に示す条件（英語）で使えます。',
     languageName: '日本語',

@@ -45,6 +45,15 @@ export async function launchBrowser() {
   };
 }
 
+// Debian's firefox-esr, headless (for the benchmark), driven over WebDriver
+// BiDi.
+export async function launchFirefox() {
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr', headless: true,
+  });
+  return { browser, close: () => browser.close() };
+}
+
 // The page gives the tests a file chooser (for disk-backed Files), the
 // chosen file of a name as window.chosen(name), and the module's exports
 // as window.wmd.

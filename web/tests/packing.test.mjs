@@ -1,29 +1,30 @@
 // The module's replace, restore, save and createArchive in headless
-// chromium, against the console's wmdpack on the same files: the same
+// chromium (or firefox-esr), against the console's wmdpack on the same files: the same
 // bytes, or a refusal with a code, the archive's earlier changes kept.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { dat, mlk, pattern, plainWlk, signedWlk } from '../support/archives.mjs';
-import { launchBrowser, serveModule } from '../support/browser.mjs';
+import { launchBrowser, launchFirefox, serveModule } from '../support/browser.mjs';
 import { note, smf, track } from '../support/midi.mjs';
 import { runPack, wave } from '../support/packing.mjs';
 import { runTool } from '../support/tool.mjs';
 
-let chromium;
+let launched;
 let server;
 let page;
 
 before(async () => {
   server = await serveModule();
-  chromium = await launchBrowser();
-  page = await chromium.browser.newPage();
+  // WMDSPLIT_TEST_FIREFOX=1 runs the same cases in Debian's firefox-esr.
+  launched = process.env.WMDSPLIT_TEST_FIREFOX ? await launchFirefox() : await launchBrowser();
+  page = await launched.browser.newPage();
   await page.goto(server.url);
   await page.waitForFunction(() => document.title === 'ready');
 });
 
 after(async () => {
-  await chromium?.close();
+  await launched?.close();
   await server?.close();
 });
 

@@ -212,7 +212,7 @@ test('Save as WAVE gives one entry as WAVE, and a selection as a ZIP of WAVE fil
   assert.deepEqual(Object.keys(members), ['SONG000.wav', 'SONG001.wav']);
   assert.ok(Math.abs(readWave(members['SONG000.wav']).seconds - LOOP_SONG.duration) <= 0.01 * LOOP_SONG.duration);
   assert.ok(Buffer.compare(Buffer.from(members['SONG001.wav']), Buffer.from(await session.download('SONG001.wav'))) === 0);
-  assert.match(await page.$eval('section.archive .status', (el) => el.textContent), /Saved SONG\.zip/);
+  assert.match(await page.$eval('section.archive .status', (el) => el.textContent), /^SONG\.zip is made and handed to the browser's downloads\.$/);
   await finish(session);
 });
 
@@ -273,7 +273,7 @@ test('"Save selected as WAVE" with a damaged entry saves the others and names it
   await press(page, 'section.archive [data-action="wave-selected"]');
   const members = unzipSync(new Uint8Array(await session.download('SONG.zip', 30000)));
   assert.deepEqual(Object.keys(members), ['SONG001.wav']);
-  await waitFor(page, () => /Saved SONG\.zip/.test(document.querySelector('section.archive .status').textContent), 'the status');
+  await waitFor(page, () => /SONG\.zip is made and handed to the browser's downloads/.test(document.querySelector('section.archive .status').textContent), 'the status');
   assert.match(await page.$eval('section.archive .status', (el) => el.textContent), /Left out, as they cannot be played: SONG002\.mid \(Not a MIDI file\)\./);
   // Only damaged ones: no job, no file, and their names.
   await page.$eval('section.archive [data-select="1"]', (el) => el.click());

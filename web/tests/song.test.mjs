@@ -4,6 +4,9 @@
 import assert from 'node:assert/strict';
 import { before, test } from 'node:test';
 
+import { SpessaSynthProcessor } from 'spessasynth_core';
+
+import { speedUpReverb } from '../midi/fast-reverb.js';
 import { CEILING, Limiter } from '../midi/limiter.js';
 import { openBank, Song } from '../midi/song.js';
 import { pcm16 } from '../midi/wave.js';
@@ -175,4 +178,23 @@ test('a seek into held notes brings them back, with the controllers and the bend
     assert.ok(Math.abs(pitch(heard) - hz) < 0.02 * hz, `${name}: ${pitch(heard)} Hz, not ${hz}`);
     assert.equal(song.synth.midiChannels[0].midiControllers[7] >> 7, name === 'held note' ? 60 : 100);
   }
+});
+
+test('the faster plate reverb gives the very samples of the synthesizer\'s own', () => {
+  const [own, fast] = [0, 1].map(() => new SpessaSynthProcessor(44100, { eventsEnabled: false, maxBufferSize: 128 }).reverbProcessor.dattorro);
+  assert.ok(speedUpReverb(fast), 'the reverb is the one it was written for');
+  assert.equal(speedUpReverb({ delays: [] }), false);
+  // Noise bursts and silence, in blocks of the sizes a song splits into.
+  let seed = 1;
+  const noise = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 30) - 1;
+  const outputs = [own, fast].map(() => [new Float32Array(44100), new Float32Array(44100)]);
+  for (let at = 0, k = 0; at < 44100; k++) {
+    const size = Math.min([128, 37, 1, 128, 90][k % 5], 44100 - at);
+    const input = Float32Array.from({ length: size }, () => (at % 8000 < 3000 ? noise() * 0.3 : 0));
+    own.process(input, outputs[0][0], outputs[0][1], at, size);
+    fast.process(input, outputs[1][0], outputs[1][1], at, size);
+    at += size;
+  }
+  assert.ok(outputs[0][0].some((x) => Math.abs(x) > 1e-3), 'the reverb sounds');
+  assert.deepEqual(outputs[1], outputs[0]);
 });

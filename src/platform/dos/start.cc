@@ -118,6 +118,16 @@ dos_data_segment_cs:
   xchgb %al, %ah
   cmpw $0x031e, %ax
   jb 6f
+  jmp 9f
+# Within a short jump of the checks: a conditional jump any further is a
+# 386 instruction.
+5:
+  movw $dos_text_needs_386, %si
+  jmp 7f
+6:
+  movw $dos_text_needs_dos33, %si
+  jmp 7f
+9:
   movw %cs:2, %bx
   movw %cs, %ax
   subw %ax, %bx
@@ -155,12 +165,6 @@ dos_data_segment_cs:
   calll dos_exit
 2:
   movw $dos_text_no_memory, %si
-  jmp 7f
-5:
-  movw $dos_text_needs_386, %si
-  jmp 7f
-6:
-  movw $dos_text_needs_dos33, %si
 7:
   movw %cs, %ax
   movw %ax, %ds

@@ -1,0 +1,261 @@
+// Replacing entries and writing archives on the page, in headless chromium
+// from file://: replace by a row's button, by the keyboard and by a drop;
+// a WAVE in another format converted (a 1 kHz tone keeps its pitch and its
+// level); the saved archive byte for byte what wmdpack writes; play as it
+// will sound; put back; a new archive from dropped files, ordered; both
+// languages, and axe on the page in those states.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { mlk, pattern, plainWlk } from '../support/archives.mjs';
+import { note, smf, track } from '../support/midi.mjs';
+import { dropFiles, openPage, pagePath, panels, writeArchives } from '../support/page.mjs';
+import { packPath, runPack, wave } from '../support/packing.mjs';
+import { toolFiles, toolPath } from '../support/tool.mjs';
+import { finish, pageSuite } from './page-suite.mjs';
+
+const suite = pageSuite('edit', [pagePath, toolPath, packPath]);
+
+// A plain WLK: a 22050 Hz 16-bit mono entry, an 11025 Hz 8-bit mono one and
+// a 22050 Hz 8-bit stereo one.
+const ARCHIVE = {
+  name: 'BGM.WLK',
+  bytes: plainWlk([
+    { data: pattern(4000, 1), type: 0x8000, hz: 22050 },
+    { data: pattern(3000, 2), type: 0x0000, hz: 11025 },
+    { data: pattern(2000, 3), type: 0x4000, hz: 22050 },
+  ]).bytes,
+};
+
+// A sine of hz at rate, 16-bit, the same in every channel, at amplitude.
+function tone({ hz = 1000, rate = 44100, channels = 2, seconds = 1, amplitude = 0.5 }) {
+  const frames = Math.round(rate * seconds);
+  const data = Buffer.alloc(frames * channels * 2);
+  for (let i = 0; i < frames; i++) {
+    const v = Math.round(amplitude * 32767 * Math.sin((2 * Math.PI * hz * i) / rate));
+    for (let c = 0; c < channels; c++) data.writeInt16LE(v, (i * channels + c) * 2);
+  }
+  return wave({ rate, channels, bits: 16, data });
+}
+
+// The first channel of a 16-bit WAVE file's data (after its 44-byte header), as numbers from -1 to 1.
+function samples(file) {
+  const channels = file.readUInt16LE(22);
+  const out = [];
+  for (let at = 44; at + 2 <= file.length; at += 2 * channels) out.push(file.readInt16LE(at) / 32768);
+  return { rate: file.readUInt32LE(24), channels, bits: file.readUInt16LE(34), values: out };
+}
+
+// The pitch by rising zero crossings, and the level (RMS, in dB), of the
+// middle of a signal: its ends hold the resampler's ramps.
+function pitchAndLevel(values, rate) {
+  const part = values.slice(Math.floor(values.length * 0.1), Math.floor(values.length * 0.9));
+  const rises = [];
+  for (let i = 1; i < part.length; i++) {
+    if (part[i - 1] < 0 && part[i] >= 0) rises.push(i - 1 + part[i - 1] / (part[i - 1] - part[i]));
+  }
+  const hz = ((rises.length - 1) * rate) / (rises.at(-1) - rises[0]);
+  const rms = Math.sqrt(part.reduce((s, v) => s + v * v, 0) / part.length);
+  return { hz, db: 20 * Math.log10(rms) };
+}
+
+async function openArchive(page, archive = ARCHIVE) {
+  await (await page.$('#file-input')).uploadFile(...writeArchives(fs.mkdtempSync(`${suite.dir}/a-`), [archive]));
+  const [panel] = await panels(page, 1);
+  return panel;
+}
+
+const statusText = (panel) => panel.$eval('.status', (s) => s.textContent.trim());
+const waitStatus = (page, pattern) => page.waitForFunction((source) => new RegExp(source).test(document.querySelector('section.archive .status')?.textContent ?? ''),
+  { timeout: 20000 }, pattern.source);
+
+function packed(args, out) {
+  const r = runPack(args, out);
+  assert.equal(r.status, 0, r.stderr);
+  return r.bytes;
+}
+
+async function saveArchive(session, panel) {
+  await (await panel.$('[data-action="save-archive"]')).click();
+  return session.download(ARCHIVE.name);
+}
+
+test('replace by the row\'s button, save, play as it will sound, put back', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  const panel = await openArchive(page);
+  assert.equal(await panel.$eval('[data-action="save-archive"]', (b) => b.disabled), true, 'nothing to save before a change');
+
+  const same = { name: 'voice.wav', bytes: wave({ rate: 11025, channels: 1, bits: 8, data: pattern(5000, 9) }) };
+  const file = path.join(fs.mkdtempSync(`${suite.dir}/f-`), same.name);
+  fs.writeFileSync(file, same.bytes);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), (await panel.$('tr[data-index="1"] [data-action="replace"]')).click()]);
+  await chooser.accept([file]);
+  await waitStatus(page, /BGM001\.wav is replaced by voice\.wav\.$/);
+  assert.equal(await panel.$eval('tr[data-index="1"]', (tr) => tr.classList.contains('replaced')), true);
+  assert.match(await panel.$eval('tr[data-index="1"]', (tr) => tr.textContent), /replaced by voice\.wav/);
+
+  const saved = await saveArchive(session, panel);
+  assert.ok(saved.equals(packed(['--base', ARCHIVE, { ...same, prefix: '1=' }], 'OUT.WLK')), 'the bytes wmdpack writes');
+  assert.match(await statusText(panel), /BGM\.WLK/);
+
+  // Play gives what wmdsplit writes for the entry of the saved archive.
+  await (await panel.$('tr[data-index="1"] [data-action="play"]')).click();
+  await page.waitForFunction(() => document.getElementById('player').src.startsWith('blob:'), { timeout: 10000 });
+  const heard = Buffer.from(await page.evaluate(async () => [...new Uint8Array(await (await fetch(document.getElementById('player').src)).arrayBuffer())]));
+  assert.ok(heard.equals(toolFiles({ name: ARCHIVE.name, bytes: saved }).get('BGM001.wav')));
+  await page.click('#player-close');
+
+  await (await panel.$('tr[data-index="1"] [data-action="restore"]')).click();
+  await waitStatus(page, /BGM001\.wav is put back/);
+  assert.equal(await panel.$eval('tr[data-index="1"]', (tr) => tr.classList.contains('replaced')), false);
+  assert.equal(await panel.$eval('[data-action="save-archive"]', (b) => b.disabled), true);
+  await finish(session);
+});
+
+test('a 44.1 kHz stereo tone dropped on a 22050 Hz mono row: converted, 1 kHz within 1 %, level within 0.5 dB', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  const panel = await openArchive(page);
+  const source = tone({});
+  await dropFiles(page, 'section.archive tr[data-index="0"]', [{ name: 'tone.wav', bytes: source }]);
+  await waitStatus(page, /BGM000\.wav is replaced by tone\.wav, converted: 44100 → 22050 Hz, stereo → mono\./);
+  const saved = await saveArchive(session, panel);
+  const split = toolFiles({ name: ARCHIVE.name, bytes: saved });
+  const before = toolFiles(ARCHIVE);
+  for (const name of ['BGM001.wav', 'BGM002.wav']) assert.ok(split.get(name).equals(before.get(name)), `${name} unchanged`);
+  const got = samples(split.get('BGM000.wav'));
+  assert.deepEqual([got.rate, got.channels, got.bits], [22050, 1, 16]);
+  assert.ok(Math.abs(got.values.length - 22050) <= 1, `${got.values.length} frames`);
+  const heard = pitchAndLevel(got.values, got.rate);
+  const original = pitchAndLevel(samples(source).values, 44100);
+  assert.ok(Math.abs(heard.hz - 1000) <= 10, `${heard.hz} Hz`);
+  assert.ok(Math.abs(heard.db - original.db) <= 0.5, `${heard.db} dB against ${original.db} dB`);
+  await finish(session);
+});
+
+test('the keyboard: R replaces the row under the cursor, Delete puts it back; a WLK entry keeps the file\'s format when asked', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  const panel = await openArchive(page);
+  const same = { name: 'voice.wav', bytes: wave({ rate: 11025, channels: 1, bits: 8, data: pattern(500, 9) }) };
+  const file = path.join(fs.mkdtempSync(`${suite.dir}/k-`), same.name);
+  fs.writeFileSync(file, same.bytes);
+  // R asks for a file: the chooser's input is clicked, and given the file.
+  // (Headless chromium shows the chooser itself only now and then for a
+  // key's click, so the file goes straight to the input it opened.)
+  await page.evaluate(() => {
+    window.asked = 0;
+    document.addEventListener('click', (e) => { if (e.target.id === 'replace-input') window.asked++; }, true);
+  });
+  await (await panel.$('tr[data-index="0"]')).focus();
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('r');
+  await page.waitForFunction(() => window.asked === 1);
+  await (await page.$('#replace-input')).uploadFile(file);
+  await waitStatus(page, /BGM001\.wav is replaced by voice\.wav\.$/);
+  await page.keyboard.press('Delete');
+  await waitStatus(page, /BGM001\.wav is put back/);
+  assert.equal(await panel.$eval('tr[data-index="1"]', (tr) => tr.classList.contains('replaced')), false);
+
+  // The option is a checkbox of the panel, reached by Tab like its buttons.
+  await (await panel.$('[data-option="take-format"]')).focus();
+  await page.keyboard.press('Space');
+  const stereo = { name: 'loud.wav', bytes: wave({ rate: 44100, channels: 2, bits: 8, data: pattern(4410, 4) }) };
+  await dropFiles(page, 'section.archive tr[data-index="0"]', [stereo]);
+  await waitStatus(page, /BGM000\.wav is replaced by loud\.wav\.$/);
+  const saved = await saveArchive(session, panel);
+  assert.ok(saved.equals(packed(['--base', ARCHIVE, '--take-format', { ...stereo, prefix: '0=' }], 'OUT.WLK')));
+  await finish(session);
+});
+
+test('a file the entry cannot take is refused, in the page\'s language, and nothing changes', async () => {
+  const session = await openPage(suite.browser, { language: 'ja-JP' });
+  const { page } = session;
+  const panel = await openArchive(page);
+  await dropFiles(page, 'section.archive tr[data-index="2"]', [{ name: 'song.mid', bytes: smf([track(note(0, 96, 0, 60))]) }]);
+  await waitStatus(page, /song\.mid で BGM002\.wav を差し替えられません/);
+  assert.equal(await panel.$eval('[data-action="save-archive"]', (b) => b.disabled), true);
+  // A conversion is told in Japanese too.
+  await dropFiles(page, 'section.archive tr[data-index="0"]', [{ name: 'tone.wav', bytes: tone({ seconds: 0.1 }) }]);
+  await waitStatus(page, /変換：44100 → 22050 Hz、ステレオ → モノラル/);
+  await finish(session);
+});
+
+test('a new archive from dropped files, put in order and named, is what wmdpack writes', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  const a = { name: 'a.wav', bytes: wave({ rate: 22050, channels: 1, bits: 16, data: pattern(3000, 1) }) };
+  const b = { name: 'b.wav', bytes: wave({ rate: 11025, channels: 2, bits: 8, data: pattern(2000, 2) }) };
+  const c = { name: 'c.wav', bytes: wave({ rate: 8000, channels: 1, bits: 8, data: pattern(1000, 3) }) };
+  await dropFiles(page, '#drop-zone', [a, b, c]);
+  await page.waitForFunction(() => document.querySelectorAll('#new-list li').length === 3);
+  assert.equal(await page.$$eval('section.archive', (s) => s.length), 0, 'WAVE files open no panel');
+  // c first, then a: c moved up twice by the keyboard, b taken out.
+  await page.focus('#new-list li:nth-child(3) [data-move="up"]');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => document.activeElement.closest('li').textContent.startsWith('c.wav')), true, 'the focus moves with the file');
+  await page.focus('#new-list li:nth-child(3) [data-remove]');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await page.$$eval('#new-list .new-file', (s) => s.map((x) => x.textContent)), ['c.wav', 'a.wav']);
+  await page.click('#new-name', { clickCount: 3 });
+  await page.keyboard.type('MINE.WLK');
+  await page.click('#new-signed');
+  await page.click('#new-write');
+  const written = await session.download('MINE.WLK');
+  assert.ok(written.equals(packed(['--signed', c, a], 'MINE.WLK')));
+  await page.waitForFunction(() => /MINE\.WLK/.test(document.getElementById('new-status').textContent));
+  await finish(session);
+});
+
+test('a new DAT archive converts a file of another format to 11025 Hz 16-bit mono, and says so', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  await dropFiles(page, '#drop-zone', [{ name: 'tone.wav', bytes: tone({ seconds: 0.5 }) }]);
+  await page.waitForFunction(() => document.querySelectorAll('#new-list li').length === 1);
+  await page.click('#new-name', { clickCount: 3 });
+  await page.keyboard.type('VOICE.DAT');
+  await page.click('#new-write');
+  const written = await session.download('VOICE.DAT');
+  await page.waitForFunction(() => /tone\.wav converted: 44100 → 11025 Hz, stereo → mono\./.test(document.getElementById('new-status').textContent));
+  const got = samples(toolFiles({ name: 'VOICE.DAT', bytes: written }).get('VOICE.wav'));
+  assert.deepEqual([got.rate, got.channels, got.bits], [11025, 1, 16]);
+  assert.ok(Math.abs(pitchAndLevel(got.values, got.rate).hz - 1000) <= 10);
+  await finish(session);
+});
+
+test('a replaced MIDI entry plays from its new file', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  // At 120 beats a minute and 480 ticks a beat: one second, and ten.
+  const archive = { name: 'SONG.MLK', bytes: mlk([{ data: smf([track(note(0, 960, 0, 60))]) }]).bytes };
+  const panel = await openArchive(page, archive);
+  await page.waitForFunction(() => !document.querySelector('section.archive table[aria-busy]'));
+  await dropFiles(page, 'section.archive tr[data-index="0"]', [{ name: 'long.mid', bytes: smf([track(note(0, 9600, 0, 60))]) }]);
+  await waitStatus(page, /SONG\.mid is replaced by long\.mid\.$/);
+  await (await panel.$('tr[data-index="0"] [data-action="play"]')).click();
+  await page.waitForFunction(() => /\/ 0:1\d/.test(document.getElementById('midi-time').textContent), { timeout: 20000 });
+  await page.click('#player-close');
+  await finish(session);
+});
+
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+for (const language of ['en-US', 'ja-JP']) {
+  test(`no WCAG 2.1 AA violation with a replaced row and a new archive's list: ${language}`, async () => {
+    const session = await openPage(suite.browser, { language });
+    const { page } = session;
+    const panel = await openArchive(page);
+    await dropFiles(page, 'section.archive tr[data-index="0"]', [{ name: 'tone.wav', bytes: tone({ seconds: 0.1 }) }]);
+    await page.waitForSelector('section.archive tr.replaced');
+    await dropFiles(page, '#drop-zone', [{ name: 'a.wav', bytes: tone({ seconds: 0.05 }) }, { name: 'b.mid', bytes: smf([track(note(0, 96, 0, 60))]) }]);
+    await page.waitForFunction(() => document.querySelectorAll('#new-list li').length === 2);
+    await (await panel.$('tr[data-index="0"]')).focus();
+    await page.evaluate(axeSource);
+    const result = await page.evaluate(() => window.axe.run(document, { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] } }));
+    assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`), []);
+    await finish(session);
+  });
+}
