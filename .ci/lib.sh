@@ -47,13 +47,14 @@ needs() {
   fi
 }
 
-# check_skips_on SYSTEM REPORT: fails on a skipped case in REPORT that can run
-# on SYSTEM (posix, windows or dos), as the test sources tag them.
+# check_skips_on SYSTEM REPORT [PATTERN...]: fails on a skipped case in
+# REPORT that can run on SYSTEM (posix, windows or dos), as the test sources
+# tag them, unless it matches one of the extended regular expressions given.
 check_skips_on() {
   local allowed
   mapfile -t allowed < <(.ci/platform-cases "$1")
   [ ${#allowed[@]} -gt 0 ] || return 1
-  .ci/check-skips "$2" "${allowed[@]}"
+  .ci/check-skips "$2" "${allowed[@]}" "${@:3}"
 }
 
 # start_wine: one wineserver for the rest of the run, in the prefix

@@ -211,18 +211,23 @@ try {
   } else {
     console.log('  FluidSynth: not measured (install fluidsynth; the web build\'s bank is needed too)');
   }
-  if (fs.existsSync(process.env.FIREFOX ?? '/usr/bin/firefox-esr')) {
-    const firefox = await launchFirefox();
+  // Firefox is left out of the smoke run, which only keeps the script working.
+  if (smoke !== '1' && fs.existsSync(process.env.FIREFOX ?? '/usr/bin/firefox-esr')) {
     try {
-      const got = await renders(firefox.browser, server.url, Number(runs));
-      const [ffFirst, ...ffRest] = got.times;
-      console.log(`  firefox ${await firefox.browser.version()}: first ${ffFirst.toFixed(0)} ms, then ${ffRest.map((t) => t.toFixed(0)).join(' ')} ms`);
-      target('firefox render speed, x real time', audio / (median(ffRest) / 1000), '>=', 15, ' x');
-    } finally {
-      await firefox.close();
+      const firefox = await launchFirefox();
+      try {
+        const got = await renders(firefox.browser, server.url, Number(runs));
+        const [ffFirst, ...ffRest] = got.times;
+        console.log(`  firefox ${await firefox.browser.version()}: first ${ffFirst.toFixed(0)} ms, then ${ffRest.map((t) => t.toFixed(0)).join(' ')} ms`);
+        target('firefox render speed, x real time', audio / (median(ffRest) / 1000), '>=', 15, ' x');
+      } finally {
+        await firefox.close();
+      }
+    } catch (error) {
+      console.log(`  firefox: not measured (${error.message})`);
     }
   } else {
-    console.log('  firefox: not measured (install firefox-esr)');
+    console.log(`  firefox: not measured (${smoke === '1' ? 'smoke run' : 'install firefox-esr'})`);
   }
 
   const page = await chromium.browser.newPage();

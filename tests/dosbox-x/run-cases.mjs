@@ -26,27 +26,13 @@ import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import { dat, mlk, pattern, plainWlk, signedWlk } from '../../web/support/archives.mjs';
+import { keysOf } from './keys.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../..');
 const tool = process.env.WMDSPLIT_BIN ?? path.join(repo, 'build/default/wmdsplit');
 const com = process.env.WMDSPLIT_COM ?? path.join(repo, 'build/dos/WMDSPLIT.COM');
 const emulatorsDist = path.join(here, 'node_modules/emulators/dist');
-
-// GLFW's key codes, which the emulators take.
-const KEY = { enter: 257, backspace: 259, shift: 340 };
-function keysOf(text) {
-  const keys = [];
-  for (const c of text) {
-    if (c === '\n') keys.push([KEY.enter]);
-    else if (c === '\b') keys.push([KEY.backspace]);
-    else if (c === ':') keys.push([KEY.shift, 59]);
-    else if (/[a-z]/.test(c)) keys.push([c.toUpperCase().charCodeAt(0)]);
-    else if (/[A-Z]/.test(c)) keys.push([KEY.shift, c.charCodeAt(0)]);
-    else keys.push([c.charCodeAt(0)]);  // digits, '.', '\\', ' '
-  }
-  return keys;
-}
 
 const wlk3 = plainWlk([{ data: pattern(3000, 1), hz: 22050 }, { data: pattern(0, 2) },
                        { data: pattern(70000, 3), hz: 44100, type: 1 }]);
@@ -66,11 +52,17 @@ const cases = [
   { name: 'not found', args: ['C:\\NONE.WLK'], files: {} },
   { name: 'unknown kind', args: ['C:\\SE.TXT'], files: { 'SE.TXT': wlk3.bytes } },
   { name: 'usage', args: ['/?'], linuxArgs: ['--help'], files: {} },
+  // Ctrl-C typed as the split of a 6 MiB entry begins: the incomplete file
+  // goes, and the run ends with 255 after the progress header.
+  { name: 'Ctrl-C typed during a split', typed: '\x03', args: ['C:\\BIG.DAT'], interrupted: true,
+    files: { 'BIG.DAT': dat([{ data: pattern(6 << 20, 11) }, { data: pattern(100, 12) }]).bytes } },
   // What no Linux run shows: on a 286 the tool says what it needs.
   { name: 'a 286', cputype: '286', args: ['C:\\SE.WLK'], files: { 'SE.WLK': wlk3.bytes },
     says: { 'C.UTF-8': 'needs a 386 or later\r\n', 'ja_JP.UTF-8': '386 以上の CPU が必要です。\r\n' } },
 ];
 
+// ONLY=TEXT in the environment: only the cases whose name holds TEXT.
+const only = process.env.ONLY;
 const machines = [
   { name: 'svga_s3', locale: 'C.UTF-8' },
   { name: 'pc98', locale: 'ja_JP.UTF-8' },
@@ -80,6 +72,12 @@ const machines = [
 // or, for what only DOS says, the text it must say and 255.
 function linuxRun(c, locale) {
   if (c.says) return { out: null, text: c.says[locale], status: 255, files: {} };
+  if (c.interrupted) {
+    // The Linux tool's run up to its first counter, which never comes.
+    const whole = linuxRun({ ...c, interrupted: false }, locale);
+    const text = whole.out.toString('latin1');
+    return { out: Buffer.from(text.slice(0, text.indexOf('\r   1\r') + 1), 'latin1'), status: 255, files: {} };
+  }
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-dosbox-x-'));
   try {
     for (const [name, bytes] of Object.entries(c.files)) fs.writeFileSync(path.join(dir, name), bytes);
@@ -141,6 +139,7 @@ async function main() {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args });
   const failures = [];
+  let runs = 0;
   try {
     const page = await browser.newPage();
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
@@ -148,7 +147,8 @@ async function main() {
       page.evaluate((m, f, k, p) => window.runDos(m, f, k, p), conf(machine, cputype), files, keys,
                     picture);
     for (const machine of machines) {
-      for (const c of cases) {
+      for (const c of cases.filter((k) => !only || k.name.includes(only))) {
+        runs += 1;
         const want = linuxRun(c, machine.locale);
         const files = [{ path: 'WMDSPLIT.COM', bytes: bytesOf(program) },
                        { path: 'RUN.BAT', bytes: bytesOf(batch(c)) },
@@ -199,7 +199,7 @@ async function main() {
     console.error(`${failures.length} case(s) differ from the Linux tool`);
     process.exit(1);
   }
-  console.log(`${cases.length * machines.length} runs: the same files, console bytes and statuses as on Linux`);
+  console.log(`${runs} runs: the same files, console bytes and statuses as on Linux`);
 }
 
 await main();

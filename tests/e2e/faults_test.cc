@@ -200,6 +200,7 @@ class SmallDisk : public ToolTest, public ::testing::WithParamInterface<Kind> {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
+    if (dos_drive_in_memory()) GTEST_SKIP() << "DOSBox-X's drive is a copy in memory, of no size";
     if (geteuid() != 0) CANNOT_SET_UP("mounting a tmpfs needs root with CAP_SYS_ADMIN");
     disk_ = at("disk/x").parent_path();
     if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
@@ -325,6 +326,8 @@ class Unprivileged : public ToolTest {
 class ReadOnlyDirectory : public Unprivileged, public ::testing::WithParamInterface<Kind> {};
 
 TEST_P(ReadOnlyDirectory, TheFirstFileCannotBeCreated) {
+  if (dos_drive_in_memory())
+    GTEST_SKIP() << "DOSBox-X's drive is a copy in memory, where every directory is writable";
   const Kind kind = GetParam();
   Archive a = make_archive(kind, sized_entries({30, 40}, 11));
   const std::string file = std::string("ro/") + archive_name(kind);
@@ -343,6 +346,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlyDirectory,
 // A read-only file in the way of the second entry: the first file stays
 // complete, the read-only one untouched.
 TEST_F(Unprivileged, AReadOnlyFileInTheWayEndsTheRun) {
+  if (dos_drive_in_memory())
+    GTEST_SKIP() << "DOSBox-X's drive is a copy in memory, where every file is writable";
   Archive a = make_archive(Kind::dat, sized_entries({30, 40, 50}, 5));
   put("rw/SND.DAT", a.bytes);
   put("rw/SND001.wav", "not to be overwritten");

@@ -227,6 +227,12 @@ RunResult run_tool(const std::vector<std::string>& args,
 
 bool windows_tool() { return env_is("WMDSPLIT_PATHS", "windows"); }
 bool dos_tool() { return env_is("WMDSPLIT_PATHS", "dos"); }
+bool dos_drive_in_memory() {
+  return dos_tool() && (env_is("WMDSPLIT_DOS_MACHINE", "dosbox-x") || dos_reports_japan());
+}
+bool dos_reports_japan() {
+  return dos_tool() && env_is("WMDSPLIT_DOS_MACHINE", "dosbox-x-pc98");
+}
 
 bool is_8_3(const std::string& name) {
   const size_t dot = name.find('.');

@@ -81,6 +81,13 @@ bool windows_tool();
 // stores the names it creates in upper case, so file names in trees are
 // then compared without regard to case.
 bool dos_tool();
+// True when that DOSBox is DOSBox-X (WMDSPLIT_DOS_MACHINE=dosbox-x or
+// dosbox-x-pc98), whose drives are copies in memory: the host's permissions
+// and the size of its disk don't reach them.
+bool dos_drive_in_memory();
+// True when the DOS tool runs on the NEC PC-98 (WMDSPLIT_DOS_MACHINE=
+// dosbox-x-pc98), whose DOS reports Japan (81) as its country.
+bool dos_reports_japan();
 // Whether name is a DOS name: at most eight bytes, then at most a dot and
 // three more.
 bool is_8_3(const std::string& name);

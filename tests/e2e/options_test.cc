@@ -45,6 +45,8 @@ class Option : public ToolTest, public ::testing::WithParamInterface<OptionCase>
 
 TEST_P(Option, AnswersAndEnds) {
   const OptionCase& c = GetParam();
+  if (dos_reports_japan() && c.out == kUsageEnglish)
+    GTEST_SKIP() << "the PC-98 reports Japan as its country, whatever the locale";
   put("SE.WLK", make_wlk({Entry{pattern(9, 1)}}).bytes);
   Tree before = snapshot(root());
   Steering steer;
@@ -130,7 +132,9 @@ TEST_F(ToolTest, SlashQuestionMark) {
   Steering steer;
   steer.locale = kEnglish;
   RunResult r = run_tool({"/?"}, "", root(), steer);
-  if (windows_tool() || dos_tool())
+  if (dos_reports_japan())
+    expect_outcome(r, console(kUsageJapanese), 0, before);
+  else if (windows_tool() || dos_tool())
     expect_outcome(r, console(kUsageEnglish), 0, before);
   else
     expect_outcome(r, text::banner() + text::not_found(), 255, before);

@@ -63,6 +63,8 @@ $('bank-input').addEventListener('change', (event) => {
 // "Now using" the built-in bank is said once the user's is forgotten, so
 // that a reload right after it cannot bring the user's back.
 $('bank-back').addEventListener('click', async () => {
+  // The button hides itself: the focus goes to its neighbour, the choice of a bank.
+  if (document.activeElement === $('bank-back')) $('bank-input').focus();
   stopPlaying();
   useBuiltInSoundBank();
   ownBank = false;

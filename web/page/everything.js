@@ -1,6 +1,7 @@
 // Every open archive saved at once as one ZIP, a folder per archive
 // ("BGM.WLK/BGM000.wav"), with its own progress bar and cancel button.
 import { makeZip } from '../module/index.js';
+import { WORKER_LIMIT } from '../workers/shared-pool.js';
 import { checkZipSize } from '../zip/size.js';
 import { $ } from './dom.js';
 import { bytesDetail, listOf, progress, runJob, statusHtml } from './job.js';
@@ -8,6 +9,9 @@ import { panels } from './panel.js';
 import { deliver, pickSaveFile } from './save-target.js';
 import { zipMembers } from './saving.js';
 import { t } from './words.js';
+
+// Archives read at once: as many as the pool has workers.
+const AT_ONCE = WORKER_LIMIT;
 
 // The job's owner: the section above the archives.
 const everything = { el: $('everything'), job: null, status: null, show, cancel: $('everything-cancel') };
@@ -63,18 +67,41 @@ export async function saveEverything() {
   return runJob(everything, 'readingEntries', planned.length, async (job) => {
     const total = planned.length;
     const totalBytes = planned.reduce((sum, { bytes }) => sum + bytes, 0) || 1;
-    let before = { done: 0, bytes: 0 };
-    const members = [];
-    for (const [k, p] of open.entries()) {
-      const onProgress = (report) => {
-        const bytes = before.bytes + (report?.bytes ?? 0);
-        progress(job, before.done + (report?.done ?? 0), total, share * Math.min(1, bytes / totalBytes), undefined, bytesDetail(bytes, totalBytes));
-      };
-      const files = await p.archive.extractFiles({ onProgress, signal: job.controller.signal });
-      for (const f of files) members.push({ ...f, name: `${names[k]}/${f.name}` });
-      before = { done: before.done + files.length, bytes: before.bytes + files.reduce((s, f) => s + f.blob.size, 0) };
+    // Several archives are read at once, each by workers of the pool; the
+    // first that fails stops the others, and its name is told.
+    const stop = new AbortController();
+    const onCancel = () => stop.abort(job.controller.signal.reason);
+    job.controller.signal.addEventListener('abort', onCancel, { once: true });
+    const reports = new Map();
+    const report = (k, { done = 0, bytes = 0 } = {}) => {
+      reports.set(k, { done, bytes });
+      let files = 0;
+      let read = 0;
+      for (const r of reports.values()) { files += r.done; read += r.bytes; }
+      progress(job, files, total, share * Math.min(1, read / totalBytes), undefined, bytesDetail(read, totalBytes));
+    };
+    const files = new Array(open.length);
+    let next = 0;
+    const reader = async () => {
+      while (next < open.length && !stop.signal.aborted) {
+        const k = next++;
+        try {
+          files[k] = await open[k].archive.extractFiles({ onProgress: (r) => report(k, r ?? {}), signal: stop.signal });
+        } catch (error) {
+          if (!stop.signal.aborted) stop.abort(Object.assign(error, { archive: names[k] }));
+          throw stop.signal.reason;
+        }
+      }
+    };
+    try {
+      await Promise.all(Array.from({ length: Math.min(AT_ONCE, open.length) }, reader));
+    } catch (error) {
+      throw stop.signal.reason ?? error;
+    } finally {
+      job.controller.signal.removeEventListener('abort', onCancel);
     }
     job.controller.signal.throwIfAborted();
+    const members = files.flatMap((list, k) => list.map((f) => ({ ...f, name: `${names[k]}/${f.name}` })));
     const zip = await makeZip(members);
     return deliver(zip, target, zipName, job, share);
   });

@@ -59,7 +59,9 @@ export function bytesDetail(bytes, totalBytes) {
 // A status ({ words, notes } or { error, retry }) as the status line shows it.
 export function statusHtml(status) {
   if (!status) return '';
-  if (status.error) return messageHtml(status.error, null, status.retry ?? null);
+  // A failure of the ZIP of every archive names the archive it came from.
+  const from = status.error?.archive ? `<p class="failed-archive">${escapeHtml(t('failedArchive', status.error.archive))}</p>` : '';
+  if (status.error) return from + messageHtml(status.error, null, status.retry ?? null);
   const notes = (status.notes ?? []).map((note) => ` ${escapeHtml(note)}`).join('');
   return `${escapeHtml(t(...status.words))}${notes}`;
 }

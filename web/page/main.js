@@ -7,7 +7,7 @@ import { showBank, startBank } from './bank.js';
 import { $, escapeHtml } from './dom.js';
 import { cancelEverything, saveEverything, showEverything } from './everything.js';
 import { saveToFolder } from './folder.js';
-import { addPanel, closePanel, panels, renderPanel, setStatus } from './panel.js';
+import { addPanel, closePanel, panels, renderPanel, renderPanels, setStatus } from './panel.js';
 import { onPlayEnd, onPlayFailure, play, playerControl, playingFrom, showName, step, stopPlaying } from './player.js';
 import { addNewFiles, isSoundFile, showNewArchive, startNewArchive } from './new-archive.js';
 import { chooseReplacement, replaceEntry, restoreEntry, saveArchive } from './replacing.js';
@@ -28,7 +28,7 @@ function applyWords() {
   showName();
   showBank();
   showNewArchive();
-  for (const item of panels) renderPanel(item);
+  renderPanels();
 }
 
 // A user bank that turns out unreadable on first use is dropped by the

@@ -18,6 +18,31 @@ const canPickFolder = typeof window.showDirectoryPicker === 'function';
 export const panels = [];
 let nextId = 1;
 
+// The panels on screen or near it: a change of language draws these at
+// once, and each of the others as it comes near the screen (or takes the
+// focus), so that a thousand open archives switch as fast as a few.
+const near = new Set();
+const itemOf = new WeakMap();
+const watcher = new IntersectionObserver((seen) => {
+  for (const { target, isIntersecting } of seen) {
+    const item = itemOf.get(target);
+    if (!item) continue;
+    if (!isIntersecting) {
+      near.delete(item);
+      continue;
+    }
+    near.add(item);
+    if (item.stale) renderPanel(item);
+  }
+}, { rootMargin: '100% 0px' });
+
+export function renderPanels() {
+  for (const item of panels) {
+    if (near.has(item) || item.el.contains(document.activeElement)) renderPanel(item);
+    else item.stale = true;
+  }
+}
+
 export function addPanel(file, handle) {
   const item = {
     id: nextId++, file, handle, archive: null, error: null, selected: new Set(), job: null, status: null,
@@ -30,6 +55,9 @@ export function addPanel(file, handle) {
   item.el.setAttribute('aria-labelledby', `archive-${item.id}-title`);
   panels.push(item);
   archivesEl.append(item.el);
+  itemOf.set(item.el, item);
+  watcher.observe(item.el);
+  item.el.addEventListener('focusin', () => { if (item.stale) renderPanel(item); });
   renderPanel(item);
   return item;
 }
@@ -38,13 +66,20 @@ export function closePanel(item) {
   item.job?.controller.abort();
   if (isPlayingFrom(item)) stopPlaying();
   item.archive?.close?.();
-  panels.splice(panels.indexOf(item), 1);
+  const at = panels.indexOf(item);
+  panels.splice(at, 1);
+  watcher.unobserve(item.el);
+  near.delete(item);
   item.el.remove();
   $('everything').hidden = !panels.some((p) => p.archive);
-  $('file-input').focus();
+  // The focus goes to the panel that takes its place, else the one before it,
+  // else the chooser; the page stays where it was scrolled to.
+  const neighbour = panels[at] ?? panels[at - 1];
+  (neighbour?.el.querySelector('h2') ?? $('file-input')).focus({ preventScroll: true });
 }
 
 export function renderPanel(item) {
+  item.stale = false;
   const id = `archive-${item.id}`;
   const name = escapeHtml(item.file.name);
   let html = `<div class="archive-head"><h2 id="${id}-title" tabindex="-1">${name}</h2>

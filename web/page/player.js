@@ -99,6 +99,7 @@ function loaded(media) {
   playing.loading = false;
   showName();
 }
+player.addEventListener('canplay', () => loaded(player));
 player.addEventListener('playing', () => loaded(player));
 
 // The browser could not play what it was given. A failure to read the file
@@ -130,6 +131,15 @@ export function onPlayEnd(report) {
   onEnd = report;
 }
 player.addEventListener('ended', () => { if (playing && !playing.midi) onEnd?.(); });
+
+// The page keeps clear of the bar by its real height, which changes with
+// the zoom and the width; a bar that ends the page (at a large zoom) takes
+// its own room.
+new ResizeObserver(() => {
+  const bar = $('player-bar');
+  const fixed = !bar.hidden && getComputedStyle(bar).position === 'fixed';
+  document.documentElement.style.setProperty('--player-height', `${fixed ? bar.getBoundingClientRect().height : 0}px`);
+}).observe($('player-bar'));
 
 function showBar(item, index) {
   item.el.querySelector(`tr[data-index="${index}"]`)?.classList.add('playing');

@@ -66,7 +66,7 @@ export function rowHtml(item, entry, k, words, rowPx) {
   const classes = [k % 2 ? 'alt' : '', isPlaying(item, i) ? 'playing' : '', item.replaced?.has(i) ? 'replaced' : ''].filter(Boolean).join(' ');
   const selected = entry.name === null ? '' : ` aria-selected="${item.selected.has(i)}"`;
   let html = `<tr role="row" data-index="${i}" aria-rowindex="${k + 2}"${selected} tabindex="${i === item.cursor ? 0 : -1}"${
-    classes ? ` class="${classes}"` : ''} style="top:${k * rowPx}px">`;
+    classes ? ` class="${classes}"` : ''} style="top:${k * rowPx}px;min-height:${rowPx}px">`;
   if (entry.name === null) {
     html += `<td role="gridcell"></td><td role="gridcell">${i}</td><td role="gridcell" class="nofile">${words.noFile}</td>`;
   } else {

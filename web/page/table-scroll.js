@@ -13,6 +13,9 @@ const FIRST_ROW_PX = 42;
 
 export const rowHeight = (item) => item.rowPx ?? FIRST_ROW_PX;
 
+// What a row's height follows: the width of the table and the size of its text.
+const rowStyle = (wrap) => `${wrap.clientWidth}/${getComputedStyle(wrap).fontSize}`;
+
 // Where the body starts inside the scrolled box, in the box's own pixels.
 function bodyTop(wrap, body) {
   return body.getBoundingClientRect().top - wrap.getBoundingClientRect().top + wrap.scrollTop;
@@ -27,8 +30,14 @@ export function parts(item) {
 export function drawRows(item) {
   const p = parts(item);
   if (!p) return;
-  const rowPx = rowHeight(item);
   const { wrap, body } = p;
+  // Measured again from the first height when the table's width or text changed.
+  const style = rowStyle(wrap);
+  if (item.rowFrom !== style) {
+    item.rowFrom = style;
+    item.rowPx = undefined;
+  }
+  const rowPx = rowHeight(item);
   const total = item.view.length;
   body.style.height = `${total * rowPx}px`;
   const top = wrap.scrollTop - bodyTop(wrap, body);
@@ -44,10 +53,11 @@ export function drawRows(item) {
   body.innerHTML = html;
   item.drawn = [first, last];
   if (hadFocus) focusCursor(item, false);
-  // Rows are as tall as the style makes them (taller on a phone): measured once drawn.
-  const row = body.firstElementChild;
-  const measured = row ? row.getBoundingClientRect().height : rowPx;
-  if (row && Math.abs(measured - rowPx) > 0.5) {
+  // Rows are as tall as the style makes them (taller on a phone, where a
+  // row's facts may wrap): every row as tall as the tallest drawn.
+  let measured = 0;
+  for (const row of body.children) measured = Math.max(measured, row.getBoundingClientRect().height);
+  if (measured > rowPx + 0.5) {
     item.rowPx = measured;
     drawRows(item);
   }

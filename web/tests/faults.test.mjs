@@ -388,3 +388,42 @@ test('through the module, 1,000 archives stay open at once without close()', asy
   assert.ok(page.workers().length <= result.cores, `${page.workers().length} workers on ${result.cores} cores`);
   assert.deepEqual(errors, []);
 });
+
+test('the ZIP of every open archive names the archive that failed', async () => {
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  const cases = layoutCases().filter((c) => ['BGM.WLK', 'se.wlk', 'SOUNDS.DAT'].includes(c.name));
+  const files = cases.map(onDisk);
+  await choose(page, files);
+  await panels(page, 3);
+  fs.rmSync(files[1]);
+  await page.click('#save-everything');
+  await page.waitForFunction(() => document.getElementById('everything-status').textContent.trim(), { timeout: 30000 });
+  const said = await page.$eval('#everything-status', (s) => s.textContent.trim());
+  assert.match(said, /^The ZIP could not be made: se\.wlk failed\./, said);
+  assert.match(said, /moved or removed/, said);
+  assert.deepEqual([...session.downloads.keys()], [], 'no ZIP was handed over');
+  await finish(session);
+});
+
+test('with 300 archives open, a language switch reaches every panel, those far down the page as they come into view', async () => {
+  const many = Array.from({ length: 300 }, (_, i) => smallArchive(i));
+  const dir = fs.mkdtempSync(path.join(suite.dir, 'switch-'));
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  await choose(page, writeArchives(dir, many));
+  await page.waitForFunction(() => [...document.querySelectorAll('section.archive')].filter((p) => p.querySelector('table')).length === 300,
+    { timeout: 60000 });
+  await page.click('#language');
+  const words = async (n) => {
+    await page.evaluate((k) => document.querySelectorAll('section.archive')[k].scrollIntoView(), n);
+    await page.waitForFunction((k) => document.querySelectorAll('section.archive')[k].querySelector('[data-action="close"]').textContent === '閉じる',
+      { timeout: 5000 }, n).catch(() => {});
+    return page.evaluate((k) => {
+      const panel = document.querySelectorAll('section.archive')[k];
+      return { close: panel.querySelector('[data-action="close"]').textContent, play: panel.querySelector('[data-action="play"]').textContent };
+    }, n);
+  };
+  for (const n of [0, 150, 299]) assert.deepEqual(await words(n), { close: '閉じる', play: '再生' }, `panel ${n}`);
+  await finish(session);
+});

@@ -212,7 +212,8 @@ test('the player names the archive, steps to the previous and next entry with so
   await choose(page, [c]);
   const [panel] = await panels(page, 1);
   const now = () => page.$eval('#now-playing', (e) => e.textContent);
-  const ready = (name) => page.waitForFunction((n) => document.getElementById('now-playing').textContent.includes(n)
+  // Loaded: the bar says "Playing" (not "Loading") that entry.
+  const ready = (name) => page.waitForFunction((n) => document.getElementById('now-playing').textContent.startsWith(`Playing ${n}`)
     && document.getElementById('player').readyState >= 1, { timeout: 10000 }, name);
   await (await panel.$('tr[data-index="0"] [data-action="play"]')).click();
   await ready('STEPS000');
@@ -221,13 +222,15 @@ test('the player names the archive, steps to the previous and next entry with so
   await page.click('#player-next');
   await ready('STEPS001');
   // The square touches both edges; a silent entry is one flat line at the middle.
-  const band = () => page.$eval('#waveform', (canvas) => {
+  // The picture is drawn as the entry's samples are read, a moment after it starts.
+  const band = async () => (await page.waitForFunction(() => {
+    const canvas = document.getElementById('waveform');
     const g = canvas.getContext('2d');
     const { data } = g.getImageData(Math.floor(canvas.width / 2), 0, 1, canvas.height);
     const rows = [];
     for (let y = 0; y < canvas.height; y++) if (data[y * 4 + 3] > 0) rows.push(y);
-    return { first: rows[0], last: rows.at(-1), height: canvas.height };
-  });
+    return rows.length > 0 && { first: rows[0], last: rows.at(-1), height: canvas.height };
+  }, { timeout: 10000 })).jsonValue();
   const loud = await band();
   assert.ok(loud.first <= 1 && loud.last >= loud.height - 2, `the square fills the picture: ${JSON.stringify(loud)}`);
   await page.click('#player-next');
