@@ -13,7 +13,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+import { dat, pattern, plainWlk } from '../web/support/archives.mjs';
 import { launchBrowser, serveModule } from '../web/support/browser.mjs';
+import { openPage } from '../web/support/page.mjs';
 import { mustExist, webBuild } from '../web/support/tool.mjs';
 
 const [work, makeArchive, aCount, aSize, bCount, bSize, bigSize, consoleA, smoke, runs] =
@@ -199,6 +201,121 @@ try {
   target('(d) changed copy / archive read', changedMs / readMs, '<=', 1.2);
   check(`(d) engine memory ${(changed.memory / MiB).toFixed(1)} MiB (limit ${memoryLimit / MiB} MiB)`,
     changed.memory > 0 && changed.memory < memoryLimit);
+
+  // The page itself, from file://: (e) the first sound of an entry of 2 GiB,
+  // (f) a single Save of a large entry and its progress, (g) the page with
+  // many archives open: its memory, a switch of language, and the ZIP of
+  // every open archive.
+  const pageDir = path.join(work, 'browser', 'page');
+  fs.mkdirSync(pageDir, { recursive: true });
+  const write = (name, bytes) => {
+    const file = path.join(pageDir, name);
+    fs.writeFileSync(file, bytes);
+    return file;
+  };
+  const GiB = 2 ** 30;
+  const huge = write('HUGE.DAT', dat([{ start: 0x100, length: 2 * GiB }]).bytes);
+  const saveBytes = smoke === '1' ? 64 * MiB : GiB;
+  const large = write('LARGE.DAT', dat([{ start: 0x100, length: saveBytes }]).bytes);
+  const manyCount = smoke === '1' ? 40 : 1000;
+  const manyDir = path.join(pageDir, 'many');
+  fs.mkdirSync(manyDir, { recursive: true });
+  const many = Array.from({ length: manyCount }, (_, i) => {
+    const file = path.join(manyDir, `S${String(i).padStart(4, '0')}.WLK`);
+    fs.writeFileSync(file, plainWlk([{ type: 0x8000, hz: 22050, data: pattern(32 << 10, i) }, { type: 0x8000, hz: 22050, data: pattern(32 << 10, i + 1) }]).bytes);
+    return file;
+  });
+
+  const firstSound = [];
+  for (let i = 0; i < Number(runs); i++) {
+    const session = await openPage(chromium.browser);
+    await (await session.page.$('#file-input')).uploadFile(huge);
+    await session.page.waitForSelector('section.archive tr[data-index="0"] [data-action="play"]');
+    firstSound.push(await session.page.evaluate(() => new Promise((resolve) => {
+      const player = document.getElementById('player');
+      const t0 = performance.now();
+      player.addEventListener('playing', () => resolve(performance.now() - t0), { once: true });
+      document.querySelector('section.archive tr[data-index="0"] [data-action="play"]').click();
+    })));
+    await session.finish();
+  }
+  console.log(`  (e) Play of an entry of 2 GiB to its first sound: ${median(firstSound).toFixed(0)} ms (runs: ${firstSound.map((t) => t.toFixed(0)).join(' ')})`);
+  target('(e) first sound, ms', median(firstSound), '<', 1000);
+
+  const save = await (async () => {
+    const session = await openPage(chromium.browser);
+    await (await session.page.$('#file-input')).uploadFile(large);
+    await session.page.waitForSelector('section.archive tr[data-index="0"] [data-action="save"]');
+    const seen = await session.page.evaluate(() => new Promise((resolve) => {
+      const panel = document.querySelector('section.archive');
+      const t0 = performance.now();
+      const result = { firstProgress: null, updates: 0, values: new Set() };
+      const poll = setInterval(() => {
+        const bar = panel.querySelector('.progress progress');
+        if (bar && bar.value > 0) {
+          result.firstProgress ??= performance.now() - t0;
+          result.values.add(bar.value);
+        }
+        if (!bar && panel.querySelector('.status').textContent.trim()) {
+          clearInterval(poll);
+          resolve({ firstProgress: result.firstProgress, updates: result.values.size, ms: performance.now() - t0, status: panel.querySelector('.status').textContent.trim() });
+        }
+      }, 10);
+      panel.querySelector('tr[data-index="0"] [data-action="save"]').click();
+    }));
+    await session.download('LARGE.wav', 120000).catch(() => null);
+    await session.finish();
+    return seen;
+  })();
+  console.log(`  (f) Save of one entry of ${saveBytes} bytes: first progress after ${save.firstProgress?.toFixed(0)} ms, ${save.updates} positions of the bar, "${save.status}" after ${save.ms.toFixed(0)} ms`);
+  check('(f) the single save moved its bar and said it handed the file over', save.updates > 2 && /handed/.test(save.status));
+
+  const crowd = await (async () => {
+    const session = await openPage(chromium.browser);
+    const { page } = session;
+    const collect = async () => {
+      const cdp = await page.createCDPSession();
+      await cdp.send('HeapProfiler.collectGarbage');
+      await cdp.detach();
+    };
+    await collect();
+    const before = await page.metrics();
+    const t0 = Date.now();
+    await (await page.$('#file-input')).uploadFile(...many);
+    await page.waitForFunction((n) => [...document.querySelectorAll('section.archive')].filter((p) => p.querySelector('table')).length === n,
+      { timeout: 600000, polling: 500 }, many.length);
+    const openMs = Date.now() - t0;
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 1000)));
+    await collect();
+    const after = await page.metrics();
+    const switches = [];
+    for (let i = 0; i < Number(runs); i++) {
+      switches.push(await page.evaluate(() => new Promise((resolve) => {
+        const t = performance.now();
+        document.getElementById('language').click();
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - t)));
+      })));
+    }
+    if (switches.length % 2) await page.click('#language');
+    const z0 = Date.now();
+    await page.click('#save-everything');
+    await page.waitForFunction(() => document.getElementById('everything-status').textContent.trim(), { timeout: 600000, polling: 100 });
+    const zipMs = Date.now() - z0;
+    const status = await page.$eval('#everything-status', (e) => e.textContent.trim());
+    const zipFile = await session.download('wmdsplit.zip', 120000).catch(() => null);
+    await session.finish();
+    return {
+      openMs, switches, zipMs, status, zipBytes: zipFile?.length ?? 0,
+      heapPer: (after.JSHeapUsedSize - before.JSHeapUsedSize) / many.length, nodesPer: (after.Nodes - before.Nodes) / many.length,
+    };
+  })();
+  console.log(`  (g) ${manyCount} archives opened in the page: ${crowd.openMs} ms; per idle archive ${(crowd.heapPer / 1024).toFixed(1)} KiB of JavaScript heap, ${crowd.nodesPer.toFixed(0)} DOM nodes`);
+  console.log(`  (g) language switch with ${manyCount} archives open: ${median(crowd.switches).toFixed(0)} ms (runs: ${crowd.switches.map((t) => t.toFixed(0)).join(' ')})`);
+  target('(g) language switch, ms', median(crowd.switches), '<', 200);
+  const perByte = (crowd.zipMs / 1000) / crowd.zipBytes;
+  const aPerByte = zipSeconds / zip.size;
+  console.log(`  (g) ZIP of every open archive: ${crowd.zipMs} ms for ${crowd.zipBytes} bytes, ${(perByte / aPerByte).toFixed(1)} times the time per byte of the ZIP of (a)`);
+  check(`(g) the ZIP of every open archive was handed over ("${crowd.status}")`, crowd.zipBytes > 0 && /handed/.test(crowd.status));
 } finally {
   await chromium.close();
   await server.close();

@@ -2,7 +2,7 @@
 // a file, never replaces an open archive, and leaves no half-written file.
 import { fileBytes } from '../module/index.js';
 import { $ } from './dom.js';
-import { listOf, progress, runJob } from './job.js';
+import { bytesDetail, listOf, progress, runJob } from './job.js';
 import { panels, setStatus } from './panel.js';
 import { writeBlob } from './streaming.js';
 import { t } from './words.js';
@@ -50,7 +50,7 @@ export async function saveToFolder(item, indexes) {
           if (answer === 'replace-all') replaceAll = true;
         }
       }
-      const onBytes = (bytes) => progress(job, n, list.length, (doneBytes + bytes) / totalBytes);
+      const onBytes = (bytes) => progress(job, n, list.length, (doneBytes + bytes) / totalBytes, undefined, bytesDetail(doneBytes + bytes, totalBytes));
       await writeFile(folder, name, existing, await item.archive.extract(index), signal, onBytes);
       written++;
       step(n, index);

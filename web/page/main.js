@@ -7,6 +7,7 @@ import { showBank, startBank } from './bank.js';
 import { $, escapeHtml } from './dom.js';
 import { cancelEverything, saveEverything, showEverything } from './everything.js';
 import { saveToFolder } from './folder.js';
+import { number } from './format.js';
 import { addPanel, closePanel, panels, renderPanel, renderPanels, setStatus } from './panel.js';
 import { onPlayEnd, onPlayFailure, play, playerControl, playingFrom, showName, step, stopPlaying } from './player.js';
 import { addNewFiles, isSoundFile, showNewArchive, startNewArchive } from './new-archive.js';
@@ -106,7 +107,7 @@ function openFiles(files, handles = []) {
       item.factsPending = archive.kind === 'mlk';
       renderPanel(item);
       showEverything();
-      $('announcer').textContent = t('opened', file.name, archive.count);
+      $('announcer').textContent = t('opened', file.name, number(archive.count));
       archive.midiFacts.then(() => panels.includes(item) && showFacts(item), (error) => {
         if (!panels.includes(item)) return;
         showFacts(item);

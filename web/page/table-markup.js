@@ -28,11 +28,12 @@ export function tableHtml(item) {
   const header = COLUMNS.map(([column, word, numeric]) => {
     const { sort, arrow } = sortState(item, column);
     return `<th role="columnheader" aria-sort="${sort}"${numeric ? ' class="num"' : ''}><button type="button" class="sort" data-sort="${column}">${
-      escapeHtml(t(word))}<span class="arrow" aria-hidden="true">${arrow}</span></button></th>`;
+      escapeHtml(t(word))}<span class="visually-hidden">${escapeHtml(t('sortHint'))}</span><span class="arrow" aria-hidden="true">${arrow}</span></button></th>`;
   }).join('');
   return `<div class="table-tools"><label class="filter"><span>${escapeHtml(t('filterLabel'))}</span>
       <input type="search" data-filter value="${escapeHtml(item.filter ?? '')}" aria-describedby="${id}-count"></label>
-      <span id="${id}-count" class="count" aria-live="polite">${escapeHtml(countText(item))}</span></div>
+      <span id="${id}-count" class="count" aria-live="polite">${escapeHtml(countText(item))}</span>
+      <span class="no-match"${item.view.length ? ' hidden' : ''}>${escapeHtml(t('noMatch'))}</span></div>
     <p id="${id}-help" class="small table-help">${escapeHtml(t('tableHelp'))}</p>
     <div class="table-wrap"><table role="grid" aria-labelledby="${id}-caption" aria-describedby="${id}-help" aria-multiselectable="true" aria-rowcount="${item.view.length + 1}"${
       item.factsPending ? ' aria-busy="true"' : ''}>

@@ -94,6 +94,7 @@ export function redrawView(item) {
     button.querySelector('.arrow').textContent = arrow;
   }
   item.el.querySelector('.count').textContent = countText(item);
+  item.el.querySelector('.no-match').hidden = item.view.length > 0;
   drawRows(item);
   syncSelection(item);
 }

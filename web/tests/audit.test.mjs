@@ -19,12 +19,13 @@ const suite = pageSuite('audit', [pagePath]);
 const table = [];
 for (const language of ['en-US', 'ja-JP']) {
   for (const scheme of ['light', 'dark']) {
-    for (const [width, height] of [[1280, 900], [375, 740]]) table.push([language, scheme, width, height]);
+    // A desktop, two phones, and 400 % zoom of a 1280 x 900 window.
+    for (const [width, height] of [[1280, 900], [375, 740], [320, 568], [320, 225]]) table.push([language, scheme, width, height]);
   }
 }
 
 for (const [language, scheme, width, height] of table) {
-  test(`no WCAG 2.1 AA violation: ${language}, ${scheme}, ${width} px`, async () => {
+  test(`no WCAG 2.1 AA violation: ${language}, ${scheme}, ${width} x ${height} px`, async () => {
     const cases = [...layoutCases().slice(0, 2), ...layoutCases().filter((c) => ['SOUNDS.DAT', 'SONG.MLK'].includes(c.name)),
       { name: 'NOTES.TXT', bytes: pattern(64, 1) }];
     const session = await openPage(suite.browser, { language, viewport: { width, height } });
@@ -40,10 +41,19 @@ for (const [language, scheme, width, height] of table) {
     await (await first.$('tr[data-index="1"] [data-select]')).evaluate((b) => b.click());
     await (await first.$('tr[data-index="1"]')).focus();
     await page.evaluate(axeSource);
-    const result = await page.evaluate((tags) => window.axe.run(document, { runOnly: { type: 'tag', values: tags } }), RULES);
-    const violations = result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')} — ${v.nodes[0]?.failureSummary?.split('\n').slice(0, 2).join(' ')}`);
-    assert.deepEqual(violations, [], 'axe-core violations');
-    assert.ok(result.passes.length > 10, `axe-core ran its rules: ${result.passes.length} passed`);
+    const audit = async (state) => {
+      const result = await page.evaluate((tags) => window.axe.run(document, { runOnly: { type: 'tag', values: tags } }), RULES);
+      const violations = result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')} — ${v.nodes[0]?.failureSummary?.split('\n').slice(0, 2).join(' ')}`);
+      assert.deepEqual(violations, [], `axe-core violations, ${state}`);
+      assert.ok(result.passes.length > 10, `axe-core ran its rules: ${result.passes.length} passed`);
+    };
+    await audit('playing, filtered, selected');
+    // A filter nothing matches, and a save that has finished.
+    const filter = await first.$('[data-filter]');
+    await filter.evaluate((f) => { f.value = 'nothing-matches'; f.dispatchEvent(new Event('input', { bubbles: true })); });
+    await (await page.$$('section.archive'))[1].$eval('tr[data-index="0"] [data-action="save"]', (b) => b.click());
+    await page.waitForFunction(() => document.querySelectorAll('section.archive')[1].querySelector('.status').textContent.trim(), { timeout: 20000 });
+    await audit('no match, saved');
     await session.finish();
   });
 }

@@ -450,7 +450,7 @@ test('a remembered bank that fails on first use after a reload says so, gives wa
     await openSongs(page);
     await press(page, rowButton(1, 'play'));
     await waitFor(page, (w) => document.querySelector('#bank-status').textContent.includes(w), `the bank's failure told (${language})`, 15000, words);
-    assert.match(await page.$eval('#bank-name', (el) => el.textContent), /^FluidR3Mono GM, made smaller/, 'the built-in bank in use again');
+    assert.match(await page.$eval('#bank-name', (el) => el.textContent), language === 'ja-JP' ? /^FluidR3Mono GM（小さくしたもの）/ : /^FluidR3Mono GM, made smaller/, 'the built-in bank in use again');
     assert.equal(await page.$eval('#bank-back', (el) => el.hidden), true);
     assert.equal(await page.$eval('section.archive .status .message .tool-text', (el) => el.textContent), words, 'the panel says why nothing played');
     // The page goes on: the next Play plays with the built-in bank.
