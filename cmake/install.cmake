@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, after GNUInstallDirs: the
-# programs (wmdsplit and wmdpack), their English and Japanese manual pages, README and LICENSE, and
-# the browser edition's page when it has been built.
+# programs (wmdsplit and wmdpack), their English and Japanese manual pages,
+# README and LICENSE, and the browser edition's page when WMDSPLIT_WEB_PAGE
+# names it.
 include(GNUInstallDirs)
 
 # Directories as Debian and most systems expect them, whatever the umask.
@@ -17,31 +18,52 @@ set(pack_manual_ja ${PROJECT_BINARY_DIR}/man/ja/wmdpack.1)
 configure_file(man/wmdpack.1 ${pack_manual_en} @ONLY)
 configure_file(man/ja/wmdpack.1 ${pack_manual_ja} @ONLY)
 
-# The page of `cmake --workflow --preset web`, or the one WMDSPLIT_WEB_PAGE
-# names; its name carries the version, so it is not taken for the manual.
-if(DEFINED ENV{WMDSPLIT_WEB_PAGE})
-  set(web_page $ENV{WMDSPLIT_WEB_PAGE})
-else()
-  set(web_page ${PROJECT_SOURCE_DIR}/build/web/wmdsplit.html)
-endif()
+# The browser edition's page, when WMDSPLIT_WEB_PAGE in the environment
+# names it (tools/package gives the one `cmake --workflow --preset web`
+# built), with the terms of what it carries from others, which the web build
+# writes beside it; its name carries the version, so it is not taken for the
+# manual.
 set(web_page_name wmdsplit-${PROJECT_VERSION}.html)
-if(NOT EXISTS ${web_page})
-  message(STATUS "No browser page at ${web_page}: the installed files will lack ${web_page_name}")
+set(web_page "")
+if(NOT "$ENV{WMDSPLIT_WEB_PAGE}" STREQUAL "")
+  set(web_page $ENV{WMDSPLIT_WEB_PAGE})
+  get_filename_component(web_dir ${web_page} DIRECTORY)
+  set(web_licences ${web_dir}/third-party-licences.txt)
+  set(web_copyright ${web_dir}/third-party.copyright)
+  foreach(file ${web_page} ${web_licences} ${web_copyright})
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "WMDSPLIT_WEB_PAGE is ${web_page}, but ${file} is missing: "
+                          "run cmake --workflow --preset web first")
+    endif()
+  endforeach()
+  # Read by cmake/debian/layout.cmake while cpack runs.
+  set(CPACK_WMDSPLIT_WEB_COPYRIGHT ${web_copyright})
+else()
+  message(STATUS "WMDSPLIT_WEB_PAGE is not set: the installed files will lack ${web_page_name}")
 endif()
 
 if(WIN32)
   # One flat folder: the .exe with its README, LICENSE, manuals and the page
   # beside it, each in a form Windows opens by a double-click.
   install(TARGETS wmdsplit wmdpack RUNTIME DESTINATION .)
-  # Notepad on any Windows shows .txt files with CR LF.
-  foreach(doc README.md LICENSE)
+  # Notepad on any Windows shows .txt files with CR LF. The page's
+  # third-party terms go along with it.
+  set(texts README.md LICENSE)
+  if(web_page)
+    list(APPEND texts ${web_licences})
+  endif()
+  foreach(doc ${texts})
     get_filename_component(stem ${doc} NAME_WE)
+    if(doc STREQUAL "${web_licences}")
+      set(stem THIRD-PARTY-LICENCES)
+    endif()
     set(text ${PROJECT_BINARY_DIR}/${stem}.txt)
+    get_filename_component(source ${doc} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
     add_custom_command(
       OUTPUT ${text}
-      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${doc} -DOUT=${text}
+      COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${text}
               -P ${PROJECT_SOURCE_DIR}/cmake/crlf_text.cmake
-      DEPENDS ${doc} cmake/crlf_text.cmake
+      DEPENDS ${source} cmake/crlf_text.cmake
       COMMENT "Writing ${stem}.txt with CR LF"
       VERBATIM)
     list(APPEND windows_docs ${text})
@@ -78,7 +100,7 @@ if(WIN32)
   endif()
   add_custom_target(windows_docs ALL DEPENDS ${windows_docs})
   install(FILES ${windows_docs} DESTINATION .)
-  if(EXISTS ${web_page})
+  if(web_page)
     install(FILES ${web_page} DESTINATION . RENAME ${web_page_name})
   endif()
 else()
@@ -86,7 +108,7 @@ else()
   install(FILES ${manual_en} ${pack_manual_en} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${manual_ja} ${pack_manual_ja} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  if(EXISTS ${web_page})
+  if(web_page)
     install(FILES ${web_page} DESTINATION ${CMAKE_INSTALL_DATADIR}/wmdsplit RENAME ${web_page_name})
   endif()
 endif()

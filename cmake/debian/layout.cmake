@@ -1,6 +1,7 @@
 # Run by cpack between staging the files and packing them: turns the plain
 # install tree into Debian's layout (compressed manual pages, the licence as
-# /usr/share/doc/wmdsplit/copyright, a changelog, lintian's notes).
+# /usr/share/doc/wmdsplit/copyright with the terms of the page's components,
+# a changelog, lintian's notes).
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -45,6 +46,12 @@ string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" license "${license
 string(STRIP "${license}" license)
 string(REPLACE "\n\n" "\n.\n" license "${license}")
 string(REPLACE "\n" "\n " license " ${license}")
+# The page's components, one paragraph each, as the web build wrote them.
+set(third_party "")
+if(CPACK_WMDSPLIT_WEB_COPYRIGHT)
+  file(READ ${CPACK_WMDSPLIT_WEB_COPYRIGHT} third_party)
+  string(APPEND third_party "\n")
+endif()
 configure_file(${here}/copyright.in ${doc}/copyright @ONLY)
 file(REMOVE ${doc}/LICENSE)
 

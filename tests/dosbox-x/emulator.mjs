@@ -1,6 +1,7 @@
 // DOSBox-X as npm's emulators package builds it for WebAssembly, run in
-// Debian's headless chromium: a static server on 127.0.0.1 for the package's
-// files, and pages that each start one DOSBox-X at a time.
+// Debian's headless chromium for the end-to-end runs (server.mjs): a static
+// server on 127.0.0.1 for the package's files, and tabs that each start one
+// DOSBox-X at a time.
 //
 // The JSPI build, in a worker: node 20 has no JSPI, and the Asyncify builds
 // abort at random in the PC-98 machine, so the emulator runs in chromium.
@@ -19,10 +20,9 @@ const types = { '.js': 'text/javascript', '.wasm': 'application/wasm' };
 // In the page: window.runDos(conf, dirs, files, keys, until, timeoutMs)
 // starts DOSBox-X on the conf text with the directories of the ZIP archive
 // dirs and files ({path, data}), all in base64, below its working
-// directory, types keys (keys.mjs) once Y/RUNNING.TXT is there, waits until
-// the file `until` holds something (the batch writes it last), and answers with every file then on the drive, in base64, and
-// every directory. window.startDos(conf, dirs, files) starts one for a person's
-// hand (keys, screenshot) and keeps it as window.dos.
+// directory, types keys (keys.mjs) once Y/RUNNING.TXT is there, waits
+// until the file `until` holds something (the batch writes it last), and
+// answers with every file then on the drive, in base64, and every directory.
 const page = `<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
 <script src="/emulators.js"></script>
 <script>
@@ -82,9 +82,6 @@ window.runDos = async (conf, dirs, files, keys, until, timeoutMs) => {
   } finally {
     await Promise.race([ci.exit(), pause(2000)]);
   }
-};
-window.startDos = async (conf, dirs, files) => {
-  window.dos = await emulators.dosboxXJspiWorker(initial(conf, dirs, files));
 };
 document.title = 'ready';
 </script>`;

@@ -59,6 +59,7 @@ struct OpenCase {
 };
 void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 
+// Runs only on posix, windows (ArgBeyondLinux): a DOS command line holds 126 bytes.
 class CannotOpen : public ToolTest,
                    public ::testing::WithParamInterface<OpenCase> {
  protected:
@@ -139,6 +140,8 @@ struct LongPathCase {
 };
 void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.name; }
 
+// Runs only on posix, windows (ArgRelative, ArgAbsolute): a DOS command line
+// holds 126 bytes.
 class LongPath : public ToolTest, public ::testing::WithParamInterface<LongPathCase> {};
 
 // Argument mode writes beside the archive, interactive mode where it runs.
@@ -176,6 +179,7 @@ INSTANTIATE_TEST_SUITE_P(E2E, LongPath,
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 // A path of exactly 99 bytes, the longest the DOS edition takes, fits.
+// Runs only on posix, windows: DOS names are 8.3, so no file has a name that long.
 TEST_F(ToolTest, PathOf99BytesIsAccepted) {
   if (dos_tool()) GTEST_SKIP() << "DOS names are 8.3: no file has a name of 95 bytes";
   const std::string name = std::string(95, 'N') + ".WLK";
@@ -192,6 +196,7 @@ TEST_F(ToolTest, PathOf99BytesIsAccepted) {
                  0, with(before, s.files));
 }
 
+// Runs only on posix, windows: DOS names are 8.3, so no file has a name that long.
 TEST_F(ToolTest, TypedPathOf99BytesIsAccepted) {
   if (dos_tool()) GTEST_SKIP() << "DOS names are 8.3: no file has a name of 91 bytes";
   const std::string name = "sub/" + std::string(91, 'T') + ".DAT";
@@ -332,6 +337,7 @@ struct SelfCase {
 };
 void PrintTo(const SelfCase& c, std::ostream* os) { *os << c.name; }
 
+// Runs only on posix, windows (Symlink, HardLink): DOS file systems have no links.
 class OwnArchive : public ToolTest,
                    public ::testing::WithParamInterface<SelfCase> {};
 
@@ -390,6 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Interactive mode: the output goes to the current directory, where a link
 // to the archive (which lies elsewhere) has the first output's name.
+// Runs only on posix, windows: DOS file systems have no links.
 TEST_F(ToolTest, OwnArchiveReachedFromCurrentDirectory) {
   if (dos_tool()) GTEST_SKIP() << "DOS file systems have no links";
   Archive a = make_wlk(entries(2, 70, 30));

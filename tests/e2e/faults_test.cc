@@ -111,7 +111,8 @@ class FailingEntry : public ToolTest, public ::testing::WithParamInterface<FullC
   Tree before_;
 };
 
-// Runs only on posix: a link to /dev/full means nothing to Windows.
+// Runs only on posix: a link to /dev/full means nothing to Windows, and DOSBox
+// loses the failed writes in its host buffer (Faults/SmallDisk fills a disk there).
 class DevFull : public FailingEntry {};
 
 // The Windows build under wine writes into a link to a device but cannot
@@ -161,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the run fails as on a full disk. Small entries reach the disk only at the
 // close; the 70000-byte one goes by the direct copy before it.
 
-// Runs only on posix: the preloaded close() reaches no Windows tool.
+// Runs only on posix: the preloaded close() reaches no Windows tool, and DOSBox
+// never calls it for the tool.
 class CloseFails : public FailingEntry {};
 
 #ifndef WMDSPLIT_CLOSE_SHIM
@@ -240,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SmallDisk, ::testing::Values(Kind::wlk, Kind::m
 // the unprivileged user nobody (through setpriv, or runuser); as any other
 // user it runs as that user.
 
-// Runs only on posix: the Windows tool runs in the wine prefix of the user
+// Runs only on posix, dos: the Windows tool runs in the wine prefix of the user
 // who made it, which no other user may use.
 class Unprivileged : public ToolTest {
  protected:

@@ -41,6 +41,8 @@ struct InterruptCase {
 void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 // Runs only on posix (Sigterm, Sighup): Windows has no such events.
+// Runs only on posix, windows: DOS has no signals (DosBreak plays Ctrl-C in
+// through INJECT.COM, and DosTest types it).
 class Interrupted : public ToolTest, public ::testing::WithParamInterface<InterruptCase> {};
 
 bool no_windows_event(int signal) { return windows_tool() && signal != SIGINT; }
@@ -124,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Stopped at a prompt, with no output file open: the run simply ends by the
 // signal, and an earlier file of the same name is left alone.
-// Runs only on posix: wine gives Ctrl-C at a prompt to nothing.
+// Runs only on posix: wine gives Ctrl-C at a prompt to nothing, and DOS has no
+// signals.
 class InterruptedAtPrompt : public ToolTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InterruptedAtPrompt, EndsBySignalAndTouchesNoFile) {
@@ -167,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedAtPrompt, ::testing::Values(SIGINT,
 // stays ignored. The signal comes while the first output, a FIFO, is open:
 // by then the tool has set up its handling of the stop signals, and it
 // can't finish before the FIFO is read.
-// Runs only on posix: Windows passes on no ignored signals.
+// Runs only on posix: Windows passes on no ignored signals, and DOS has none.
 class IgnoredSignal : public ToolTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(IgnoredSignal, LeavesTheRunToComplete) {

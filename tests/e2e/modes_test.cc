@@ -97,6 +97,8 @@ void PrintTo(const BaseNameCase& c, std::ostream* os) {
   *os << c.path << " with " << c.entries << " entries";
 }
 
+// Runs only on posix, windows (ABCDEFGHIJKLMN): DOS cuts names beyond 8.3
+// (DosNames covers that).
 class ArgumentModeBaseName
     : public ToolTest,
       public ::testing::WithParamInterface<BaseNameCase> {};
@@ -312,6 +314,8 @@ struct PacedCase {
 };
 void PrintTo(const PacedCase& c, std::ostream* os) { *os << c.name; }
 
+// Runs only on posix, windows: the DOS runner types or redirects the whole
+// input from the start, never after a prompt has been read.
 class PromptsBeforeInput : public ToolTest, public ::testing::WithParamInterface<PacedCase> {};
 
 TEST_P(PromptsBeforeInput, EachAnswerFollowsItsPrompt) {

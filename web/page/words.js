@@ -212,6 +212,8 @@ const WORDS = {
     newWritten: (saved, name, count, notes) => `${saved ? `Saved ${name}` : `${name} is made and handed to the browser’s downloads`} (${count} ${count === 1 ? 'entry' : 'entries'}).${
       notes.map(([file, steps]) => ` ${file} converted: ${stepsText('en', steps)}.`).join('')}`,
     newRefused: (error, file) => `${file} cannot go into the archive: ${whyText('en', error)}.`,
+    aboutHeading: 'About and licences',
+    aboutLead: 'wmdsplit is free software under the MIT licence. This page also carries the code and the sound bank of others, each under the terms below.',
     languageName: 'English',
   },
   ja: {
@@ -391,6 +393,8 @@ const WORDS = {
     newWritten: (saved, name, count, notes) => `${saved ? `${name} を保存しました` : `${name} を作成し、ブラウザーのダウンロードに渡しました`}（${count} 項目）。${
       notes.map(([file, steps]) => `${file} を変換しました：${stepsText('ja', steps)}。`).join('')}`,
     newRefused: (error, file) => `${file} をアーカイブに入れられません：${whyText('ja', error)}。`,
+    aboutHeading: 'このページについてとライセンス',
+    aboutLead: 'wmdsplit は MIT ライセンスのフリーソフトウェアです。このページには他の人が作ったプログラムとサウンドバンクも入っており、それぞれ下に示す条件（英語）で使えます。',
     languageName: '日本語',
   },
 };

@@ -9,7 +9,23 @@ import puppeteer from 'puppeteer-core';
 
 import { mustExist, webBuild } from './tool.mjs';
 
+// The browser: CHROMIUM, or the first chromium on PATH.
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter).filter(Boolean)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      try {
+        fs.accessSync(file, fs.constants.X_OK);
+        return file;
+      } catch { /* not here */ }
+    }
+  }
+  throw new Error("chromium is missing: install Debian's chromium, or set CHROMIUM to a Chromium or Chrome");
+}
+
 export async function launchBrowser() {
+  const executablePath = chromiumPath();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
@@ -18,7 +34,7 @@ export async function launchBrowser() {
   // Chromium's sandbox refuses to start as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args,
+    executablePath, headless: true, args,
   });
   return {
     browser,

@@ -2,18 +2,24 @@
 // the worker, fflate and the engine's WebAssembly inlined) and wmdsplit.html
 // (the page with its styles, its modules and that module inlined), both
 // self-contained so that they work from file:// as well as from a server.
+// Both carry the licences of what they hold (see licences.mjs), and beside
+// them go the same terms as third-party-licences.txt and as paragraphs of a
+// Debian copyright file, third-party.copyright, for the packages.
 //
-//   node bundle.mjs ENGINE_JS OUT_DIR BANK
-// BANK is the built-in sound bank (.sf3), with BANK.json beside it.
+//   node bundle.mjs ENGINE_JS OUT_DIR BANK BANK_COPYRIGHT STB_VORBIS
+// BANK is the built-in sound bank (.sf3), with BANK.json beside it;
+// BANK_COPYRIGHT the copyright file of Debian's fluidr3mono-gm-soundfont and
+// STB_VORBIS Debian's stb_vorbis source (libstb-dev), whose terms they give.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as esbuild from 'esbuild';
+import { debianParagraphs, legalComment, noticesText, ownLicence, pageHtml, thirdParty } from './licences.mjs';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const [engineJs, outDir, bankFile] = process.argv.slice(2);
-if (!engineJs || !outDir || !bankFile) {
-  console.error('usage: node bundle.mjs ENGINE_JS OUT_DIR BANK');
+const [engineJs, outDir, bankFile, bankCopyright, stbVorbisSource] = process.argv.slice(2);
+if (!engineJs || !outDir || !bankFile || !bankCopyright || !stbVorbisSource) {
+  console.error('usage: node bundle.mjs ENGINE_JS OUT_DIR BANK BANK_COPYRIGHT STB_VORBIS');
   process.exit(2);
 }
 
@@ -56,10 +62,19 @@ async function bundle(entry, format, workerSource = '', assets = () => '', optio
     legalComments: 'inline',
     logLevel: 'warning',
     plugins: [buildInputs(workerSource, assets)],
+    metafile: true,
     ...options,
   });
+  for (const input of Object.keys(result.metafile.inputs)) {
+    const name = /node_modules\/((@[^/]+\/)?[^/]+)\//.exec(input)?.[1];
+    if (name) packages.add(name);
+  }
   return result.outputFiles[0].text;
 }
+
+// The npm packages any of the bundles took code from; the page and the
+// module hold every bundle.
+const packages = new Set();
 
 // Inlined text must not end the element it sits in.
 function inlineSafe(text, tag) {
@@ -78,16 +93,29 @@ function replaceOnce(html, tag, by) {
 // with nothing left to import.
 const workerSource = await bundle('engine/worker.js', 'iife');
 // spessasynth_core and its Vorbis decoder, minified: a third of their size.
-const synthSource = await bundle('midi/synth-worker.js', 'iife', '', undefined, { minify: true, legalComments: 'none' });
+// Its licences go in the module's opening comment and the page's list.
+const synthSource = await bundle('midi/synth-worker.js', 'iife', '', undefined, { minify: true, legalComments: 'eof' });
 const assets = midiAssets(synthSource);
 const moduleSource = await bundle('module/index.js', 'esm', workerSource, assets);
 const pageSource = await bundle('page/main.js', 'esm', workerSource, assets);
 
+let others;
+try {
+  others = thirdParty(web, packages, true, { stbVorbisSource, bankCopyright });
+} catch (error) {
+  console.error(`bundle: ${error.message}`);
+  process.exit(1);
+}
+
 fs.mkdirSync(outDir, { recursive: true });
-fs.writeFileSync(path.join(outDir, 'wmdsplit.mjs'), moduleSource);
+fs.writeFileSync(path.join(outDir, 'wmdsplit.mjs'), `${legalComment(others)}\n${moduleSource}`);
+fs.writeFileSync(path.join(outDir, 'third-party-licences.txt'),
+  noticesText(others, 'The browser page of wmdsplit carries the following code and data of others, under the terms given here.'));
+fs.writeFileSync(path.join(outDir, 'third-party.copyright'), debianParagraphs(others));
 
 let html = fs.readFileSync(path.join(web, 'page/index.html'), 'utf8');
 const css = fs.readFileSync(path.join(web, 'page/page.css'), 'utf8');
 html = replaceOnce(html, /<link\s+rel="stylesheet"\s+href="page\.css"\s*\/?>/, `<style>\n${inlineSafe(css, 'style')}</style>`);
+html = replaceOnce(html, /<!-- licences -->/, pageHtml([ownLicence(path.join(web, '..')), ...others]));
 html = replaceOnce(html, /<script\s+type="module"\s+src="main\.js"\s*><\/script>/, `<script type="module">\n${inlineSafe(pageSource, 'script')}</script>`);
 fs.writeFileSync(path.join(outDir, 'wmdsplit.html'), html);

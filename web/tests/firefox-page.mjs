@@ -2,7 +2,8 @@
 // puppeteer-core over WebDriver BiDi), from file://: archives of every
 // layout show their tables, a WAVE entry plays, and a single Save and a ZIP
 // go to the downloads with the console tool's bytes. The rest of the page
-// suite drives chromium through its DevTools protocol.
+// suite drives chromium through its DevTools protocol. CI runs it as a stage
+// of its own (npm run test:firefox), outside npm test.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
