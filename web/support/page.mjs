@@ -109,3 +109,13 @@ export function readPanel(panel) {
     })),
   }));
 }
+
+// Chooses archives (written to a fresh folder under dir) with the file
+// chooser, and returns their panels once open, their MIDI facts in.
+export async function chooseArchives(page, dir, cases) {
+  const folder = fs.mkdtempSync(path.join(dir, 'a-'));
+  await (await page.$('#file-input')).uploadFile(...writeArchives(folder, cases));
+  const found = await panels(page, cases.length);
+  await page.waitForFunction(() => !document.querySelector('section.archive table[aria-busy]'), { timeout: 20000 });
+  return found;
+}

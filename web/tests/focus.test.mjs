@@ -10,19 +10,13 @@ import path from 'node:path';
 import { songArchive } from './midi-cases.mjs';
 import { layoutCases } from './page-archives.mjs';
 import { dat } from '../support/archives.mjs';
-import { openPage, panels, pagePath, writeArchives } from '../support/page.mjs';
+import { chooseArchives, openPage, pagePath } from '../support/page.mjs';
 import { squareWaveBank } from '../support/soundfont.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
 const suite = pageSuite('focus', [pagePath]);
 
-async function open(page, cases) {
-  const dir = fs.mkdtempSync(path.join(suite.dir, 'a-'));
-  await (await page.$('#file-input')).uploadFile(...writeArchives(dir, cases));
-  const found = await panels(page, cases.length);
-  await page.waitForFunction(() => !document.querySelector('section.archive table[aria-busy]'), { timeout: 20000 });
-  return found;
-}
+const open = (page, cases) => chooseArchives(page, suite.dir, cases);
 
 // The focused element, told by what a user sees of it.
 const focused = (page) => page.evaluate(() => {

@@ -4,21 +4,15 @@
 // never told as a change on disk.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 
 import { layoutCases } from './page-archives.mjs';
 import { dat } from '../support/archives.mjs';
-import { openPage, panels, pagePath, writeArchives } from '../support/page.mjs';
+import { chooseArchives, openPage, pagePath } from '../support/page.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
 const suite = pageSuite('playing', [pagePath]);
 
-async function open(page, cases) {
-  const dir = fs.mkdtempSync(path.join(suite.dir, 'a-'));
-  await (await page.$('#file-input')).uploadFile(...writeArchives(dir, cases));
-  return panels(page, cases.length);
-}
+const open = (page, cases) => chooseArchives(page, suite.dir, cases);
 
 // Every text the player bar's name has shown, from the start.
 const recordNames = () => {

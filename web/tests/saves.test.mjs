@@ -6,25 +6,18 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
 
 import { songArchive } from './midi-cases.mjs';
 import { layoutCases } from './page-archives.mjs';
 import { dat } from '../support/archives.mjs';
-import { openPage, panels, pagePath, writeArchives } from '../support/page.mjs';
+import { chooseArchives, openPage, pagePath } from '../support/page.mjs';
 import { toolPath } from '../support/tool.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
 const MiB = 2 ** 20;
 const suite = pageSuite('saves', [pagePath, toolPath]);
 
-async function open(page, cases) {
-  const dir = fs.mkdtempSync(path.join(suite.dir, 'a-'));
-  await (await page.$('#file-input')).uploadFile(...writeArchives(dir, cases));
-  const found = await panels(page, cases.length);
-  await page.waitForFunction(() => !document.querySelector('section.archive table[aria-busy]'), { timeout: 20000 });
-  return found;
-}
+const open = (page, cases) => chooseArchives(page, suite.dir, cases);
 
 async function click(panel, selector) {
   const control = await panel.$(selector);

@@ -5,23 +5,15 @@
 // keyboard is on.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
-import { openPage, panels, pagePath, writeArchives } from '../support/page.mjs';
+import { chooseArchives, openPage, pagePath } from '../support/page.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
 const suite = pageSuite('sizes', [pagePath]);
 
-async function open(page, cases) {
-  const dir = fs.mkdtempSync(path.join(suite.dir, 'a-'));
-  await (await page.$('#file-input')).uploadFile(...writeArchives(dir, cases));
-  const found = await panels(page, cases.length);
-  await page.waitForFunction(() => !document.querySelector('section.archive table[aria-busy]'), { timeout: 20000 });
-  return found;
-}
+const open = (page, cases) => chooseArchives(page, suite.dir, cases);
 
 // A rate of 0 and an entry past the end: the notes a row may carry.
 const NOTES = {
