@@ -29,9 +29,8 @@ window.runDos = async function runDos(conf, files, keys, screenshot) {
   const ci = await emulators.dosboxXJspiWorker(init);
   try {
     if (keys.length > 0 && (await waitFor(ci, 'RUNNING.TXT', 30000))) {
-      // A lone key (Ctrl-C) goes at once, as the program starts; typed
-      // answers wait for its first prompt.
-      await sleep(keys.length === 1 ? 0 : 300);
+      // Typed answers wait for the program's first prompt.
+      await sleep(300);
       for (const group of keys) {
         for (const code of group) ci.sendKeyEvent(code, true);
         await sleep(60);

@@ -52,10 +52,9 @@ const cases = [
   { name: 'not found', args: ['C:\\NONE.WLK'], files: {} },
   { name: 'unknown kind', args: ['C:\\SE.TXT'], files: { 'SE.TXT': wlk3.bytes } },
   { name: 'usage', args: ['/?'], linuxArgs: ['--help'], files: {} },
-  // Ctrl-C typed as the split of a 6 MiB entry begins: the incomplete file
-  // goes, and the run ends with 255 after the progress header.
-  { name: 'Ctrl-C typed during a split', typed: '\x03', args: ['C:\\BIG.DAT'], interrupted: true,
-    files: { 'BIG.DAT': dat([{ data: pattern(6 << 20, 11) }, { data: pattern(100, 12) }]).bytes } },
+  // Ctrl-C typed during a split is the end-to-end suite's (DosTest, on a
+  // 64 MiB entry, in both machines): here a 6 MiB split could end before
+  // the key arrived, and an entry large enough would not pass through the page.
   // What no Linux run shows: on a 286 the tool says what it needs.
   { name: 'a 286', cputype: '286', args: ['C:\\SE.WLK'], files: { 'SE.WLK': wlk3.bytes },
     says: { 'C.UTF-8': 'needs a 386 or later\r\n', 'ja_JP.UTF-8': '386 以上の CPU が必要です。\r\n' } },
@@ -72,12 +71,6 @@ const machines = [
 // or, for what only DOS says, the text it must say and 255.
 function linuxRun(c, locale) {
   if (c.says) return { out: null, text: c.says[locale], status: 255, files: {} };
-  if (c.interrupted) {
-    // The Linux tool's run up to its first counter, which never comes.
-    const whole = linuxRun({ ...c, interrupted: false }, locale);
-    const text = whole.out.toString('latin1');
-    return { out: Buffer.from(text.slice(0, text.indexOf('\r   1\r') + 1), 'latin1'), status: 255, files: {} };
-  }
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-dosbox-x-'));
   try {
     for (const [name, bytes] of Object.entries(c.files)) fs.writeFileSync(path.join(dir, name), bytes);

@@ -20,6 +20,8 @@ let latest = null;
 // What is read of a WAVE entry before it plays: enough to find a file that
 // can no longer be read.
 const FIRST_READ_BYTES = 64 << 10;
+// Entries up to this size are read whole before they play.
+const IN_MEMORY_BYTES = 16 << 20;
 
 export function isPlaying(item, index) {
   return playing !== null && playing.item === item && playing.index === index;
@@ -58,15 +60,19 @@ export async function play(item, index, { fromRow = false } = {}) {
 
 // A WAVE entry plays from its Blob as the browser reads it, a slice at a
 // time: the engine gives it unread, at once whatever its size, and only
-// its first slice is read here, where a file that changed or went away
-// fails before anything says "Playing".
+// its first slice is read here (a small entry whole), where a file that
+// changed or went away fails before anything says "Playing".
 async function playWave(item, index, token) {
   // A replaced entry plays as the saved archive will hold it.
   const replaced = item.replaced?.get(index);
-  const blob = replaced ? await item.archive.extractReplaced(index) : await item.archive.extract(index, { read: false });
+  let blob = replaced ? await item.archive.extractReplaced(index) : await item.archive.extract(index, { read: false });
   if (latest !== token) return;
-  await blob.slice(0, FIRST_READ_BYTES).arrayBuffer();
+  // A small entry is read whole and plays from memory, as every browser's
+  // player takes it; a large one plays from the file.
+  const small = blob.size <= IN_MEMORY_BYTES;
+  const bytes = await blob.slice(0, small ? blob.size : FIRST_READ_BYTES).arrayBuffer();
   if (latest !== token) return;
+  if (small) blob = new Blob([bytes], { type: blob.type });
   playing.blob = blob;
   playing.url = URL.createObjectURL(blob);
   player.loop = loopBox.checked;

@@ -1,0 +1,110 @@
+// The page in Firefox (Debian's firefox-esr, headless, driven by
+// puppeteer-core over WebDriver BiDi), from file://: archives of every
+// layout show their tables, a WAVE entry plays, and a single Save and a ZIP
+// go to the downloads with the console tool's bytes. The rest of the page
+// suite drives chromium through its DevTools protocol. CI runs it as a stage
+// of its own (npm run test:firefox), outside npm test.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+import { layoutCases } from './page-archives.mjs';
+import { pagePath, readPanel, writeArchives } from '../support/page.mjs';
+import { toolFiles, toolPath } from '../support/tool.mjs';
+import { readZip } from '../support/zip.mjs';
+
+const firefox = process.env.FIREFOX ?? '/usr/bin/firefox-esr';
+let browser;
+let root;
+let downloads;
+
+before(async () => {
+  for (const file of [pagePath, toolPath, firefox]) {
+    assert.ok(fs.existsSync(file), `${file} is missing: see docs/browser.md (Firefox: apt-get install firefox-esr)`);
+  }
+  root = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-firefox-'));
+  downloads = path.join(root, 'downloads');
+  fs.mkdirSync(downloads);
+  browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: firefox, headless: true, userDataDir: path.join(root, 'profile'),
+    extraPrefsFirefox: {
+      'browser.download.dir': downloads, 'browser.download.folderList': 2, 'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false, 'media.autoplay.default': 0,
+    },
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  if (root) fs.rmSync(root, { recursive: true, force: true });
+});
+
+async function openPage() {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('#file-input');
+  return { page, errors };
+}
+
+async function download(name, timeout = 30000) {
+  const file = path.join(downloads, name);
+  for (const until = Date.now() + timeout; Date.now() < until;) {
+    // Firefox writes a .part file first and renames it once whole.
+    if (fs.existsSync(file) && !fs.existsSync(`${file}.part`)) return fs.readFileSync(file);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`no download named ${name}: ${fs.readdirSync(downloads).join(', ')}`);
+}
+
+test('in Firefox, archives of every layout show their tables, an entry plays, and saves give the console tool\'s bytes', async () => {
+  const cases = layoutCases();
+  const { page, errors } = await openPage();
+  await (await page.$('#file-input')).uploadFile(...writeArchives(fs.mkdtempSync(path.join(root, 'a-')), cases));
+  await page.waitForFunction((n) => {
+    const all = document.querySelectorAll('section.archive');
+    return all.length === n && [...all].every((p) => p.querySelector('table') && !p.querySelector('table[aria-busy]'));
+  }, { timeout: 30000 }, cases.length);
+  const shown = await Promise.all((await page.$$('section.archive')).map(readPanel));
+  for (const [k, c] of cases.entries()) {
+    assert.equal(shown[k].title, c.name);
+    assert.deepEqual(shown[k].rows.map((r) => (r.selectable ? r.cells[2] : null)), c.rows.map(([name]) => name), `${c.name}: the names`);
+  }
+
+  // BGM.WLK's first entry: one second of 8-bit mono at 11,025 Hz.
+  await page.$eval('section.archive tr[data-index="0"] [data-action="play"]', (b) => b.click());
+  const duration = await (await page.waitForFunction(() => {
+    const player = document.getElementById('player');
+    return document.getElementById('now-playing').textContent.startsWith('Playing') && Number.isFinite(player.duration) && player.duration;
+  }, { timeout: 15000 }).catch(async (error) => {
+    const state = await page.evaluate(() => {
+      const p = document.getElementById('player');
+      return [document.getElementById('now-playing').textContent, p.readyState, p.networkState, p.error?.code, p.error?.message, p.src.slice(0, 20),
+        document.querySelector('section.archive .status').textContent].join(' | ');
+    });
+    throw new Error(`${error.message}: ${state}`);
+  })).jsonValue();
+  assert.ok(Math.abs(duration - 1) < 0.005, `the entry plays for its length: ${duration}`);
+  await page.$eval('#player-close', (b) => b.click());
+
+  const bgm = cases[0];
+  const tool = toolFiles({ name: bgm.name, bytes: bgm.bytes });
+  const statusOf = () => page.waitForFunction(() => !document.querySelector('.progress') && document.querySelector('section.archive .status').textContent.trim(),
+    { timeout: 30000 }).then((h) => h.jsonValue());
+  await page.$eval('section.archive tr[data-index="1"] [data-action="save"]', (b) => b.click());
+  assert.equal(await statusOf(), 'BGM001.wav is made and handed to the browser\'s downloads.');
+  assert.ok(Buffer.compare(await download('BGM001.wav'), tool.get('BGM001.wav')) === 0, 'the single file: the tool\'s bytes');
+  await page.$eval('section.archive .status', (s) => { s.textContent = ''; });
+  await page.$eval('section.archive [data-action="zip-all"]', (b) => b.click());
+  assert.equal(await statusOf(), 'BGM.zip is made and handed to the browser\'s downloads.');
+  const members = new Map(readZip(await download('BGM.zip')).map((m) => [m.name, m.data]));
+  assert.deepEqual([...members.keys()].sort(), [...tool.keys()].sort());
+  for (const [name, bytes] of tool) assert.ok(Buffer.compare(members.get(name), bytes) === 0, `${name} in the ZIP`);
+  assert.deepEqual(errors, [], 'errors in the page');
+  await page.close();
+});
