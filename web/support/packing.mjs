@@ -1,5 +1,6 @@
-// WAVE files for the pack tests, and the console's wmdpack run on files
-// written to a directory of their own: what it wrote, or why it refused.
+// WAVE files for the pack tests (a tone among them, and its pitch and level
+// measured back), and the console's wmdpack run on files written to a
+// directory of their own: what it wrote, or why it refused.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -37,6 +38,38 @@ export function wave({ rate, channels, bits, data, list = false }) {
   riff.writeUInt32LE(body.length + 4, 4);
   riff.write('WAVE', 8, 'latin1');
   return Buffer.concat([riff, body]);
+}
+
+// A sine of hz at rate, 16-bit, the same in every channel, at amplitude.
+export function tone({ hz = 1000, rate = 44100, channels = 2, seconds = 1, amplitude = 0.5 }) {
+  const frames = Math.round(rate * seconds);
+  const data = Buffer.alloc(frames * channels * 2);
+  for (let i = 0; i < frames; i++) {
+    const v = Math.round(amplitude * 32767 * Math.sin((2 * Math.PI * hz * i) / rate));
+    for (let c = 0; c < channels; c++) data.writeInt16LE(v, (i * channels + c) * 2);
+  }
+  return wave({ rate, channels, bits: 16, data });
+}
+
+// The first channel of a 16-bit WAVE file's data (after its 44-byte header), as numbers from -1 to 1.
+export function samples(file) {
+  const channels = file.readUInt16LE(22);
+  const out = [];
+  for (let at = 44; at + 2 <= file.length; at += 2 * channels) out.push(file.readInt16LE(at) / 32768);
+  return { rate: file.readUInt32LE(24), channels, bits: file.readUInt16LE(34), values: out };
+}
+
+// The pitch by rising zero crossings, and the level (RMS, in dB), of the
+// middle of a signal: its ends hold the resampler's ramps.
+export function pitchAndLevel(values, rate) {
+  const part = values.slice(Math.floor(values.length * 0.1), Math.floor(values.length * 0.9));
+  const rises = [];
+  for (let i = 1; i < part.length; i++) {
+    if (part[i - 1] < 0 && part[i] >= 0) rises.push(i - 1 + part[i - 1] / (part[i - 1] - part[i]));
+  }
+  const hz = ((rises.length - 1) * rate) / (rises.at(-1) - rises[0]);
+  const rms = Math.sqrt(part.reduce((s, v) => s + v * v, 0) / part.length);
+  return { hz, db: 20 * Math.log10(rms) };
 }
 
 // wmdpack with args, where each { name, bytes } among them is first written

@@ -1,9 +1,12 @@
 // The page in Firefox (Debian's firefox-esr, headless, driven by
 // puppeteer-core over WebDriver BiDi), from file://: archives of every
 // layout show their tables, a WAVE entry plays, and a single Save and a ZIP
-// go to the downloads with the console tool's bytes. The rest of the page
-// suite drives chromium through its DevTools protocol. CI runs it as a stage
-// of its own (npm run test:firefox), outside npm test.
+// go to the downloads with the console tool's bytes; an entry replaced by
+// the row's button and by a drop (a 1 kHz tone converted keeps its pitch
+// and level), the saved archive wmdpack's bytes, put back, and a new archive
+// from dropped and chosen files. The rest of the page suite drives chromium
+// through its DevTools protocol. CI runs it as a stage of its own
+// (npm run test:firefox), outside npm test.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -12,8 +15,10 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-import { layoutCases } from './page-archives.mjs';
-import { pagePath, readPanel, writeArchives } from '../support/page.mjs';
+import { editArchive, layoutCases } from './page-archives.mjs';
+import { pattern } from '../support/archives.mjs';
+import { dropFiles, pagePath, panels, readPanel, writeArchives } from '../support/page.mjs';
+import { packPath, pitchAndLevel, runPack, samples, tone, wave } from '../support/packing.mjs';
 import { toolFiles, toolPath } from '../support/tool.mjs';
 import { readZip } from '../support/zip.mjs';
 
@@ -23,7 +28,7 @@ let root;
 let downloads;
 
 before(async () => {
-  for (const file of [pagePath, toolPath, firefox]) {
+  for (const file of [pagePath, toolPath, packPath, firefox]) {
     assert.ok(fs.existsSync(file), `${file} is missing: see docs/browser.md (Firefox: apt-get install firefox-esr)`);
   }
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-firefox-'));
@@ -55,8 +60,13 @@ async function openPage() {
 async function download(name, timeout = 30000) {
   const file = path.join(downloads, name);
   for (const until = Date.now() + timeout; Date.now() < until;) {
-    // Firefox writes a .part file first and renames it once whole.
-    if (fs.existsSync(file) && !fs.existsSync(`${file}.part`)) return fs.readFileSync(file);
+    // Firefox writes a .part file first and renames it once whole. The file
+    // goes once read, so that a later save of that name keeps it.
+    if (fs.existsSync(file) && !fs.existsSync(`${file}.part`)) {
+      const bytes = fs.readFileSync(file);
+      fs.rmSync(file);
+      return bytes;
+    }
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error(`no download named ${name}: ${fs.readdirSync(downloads).join(', ')}`);
@@ -105,6 +115,89 @@ test('in Firefox, archives of every layout show their tables, an entry plays, an
   const members = new Map(readZip(await download('BGM.zip')).map((m) => [m.name, m.data]));
   assert.deepEqual([...members.keys()].sort(), [...tool.keys()].sort());
   for (const [name, bytes] of tool) assert.ok(Buffer.compare(members.get(name), bytes) === 0, `${name} in the ZIP`);
+  assert.deepEqual(errors, [], 'errors in the page');
+  await page.close();
+});
+
+// Files written to a fresh folder, for a file input; their paths.
+const onDisk = (files) => writeArchives(fs.mkdtempSync(path.join(root, 'f-')), files);
+
+async function openEditArchive(page) {
+  await (await page.$('#file-input')).uploadFile(...onDisk([editArchive]));
+  const [panel] = await panels(page, 1);
+  return panel;
+}
+
+const waitStatus = (page, pattern) => page.waitForFunction((source) => new RegExp(source).test(document.querySelector('section.archive .status')?.textContent ?? ''),
+  { timeout: 20000 }, pattern.source);
+
+function packed(args, out) {
+  const r = runPack(args, out);
+  assert.equal(r.status, 0, r.stderr);
+  return r.bytes;
+}
+
+test('in Firefox, an entry replaced by the row\'s button is saved with wmdpack\'s bytes, and put back', async () => {
+  const { page, errors } = await openPage();
+  const panel = await openEditArchive(page);
+  const same = { name: 'voice.wav', bytes: wave({ rate: 11025, channels: 1, bits: 8, data: pattern(5000, 9) }) };
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), panel.$eval('tr[data-index="1"] [data-action="replace"]', (b) => b.click())]);
+  await chooser.accept(onDisk([same]));
+  await waitStatus(page, /BGM001\.wav is replaced by voice\.wav\.$/);
+  assert.equal(await panel.$eval('tr[data-index="1"]', (tr) => tr.classList.contains('replaced')), true);
+
+  await panel.$eval('[data-action="save-archive"]', (b) => b.click());
+  const saved = await download(editArchive.name);
+  assert.ok(saved.equals(packed(['--base', editArchive, { ...same, prefix: '1=' }], 'OUT.WLK')), 'the bytes wmdpack writes');
+
+  await panel.$eval('tr[data-index="1"] [data-action="restore"]', (b) => b.click());
+  await waitStatus(page, /BGM001\.wav is put back/);
+  assert.equal(await panel.$eval('tr[data-index="1"]', (tr) => tr.classList.contains('replaced')), false);
+  assert.equal(await panel.$eval('[data-action="save-archive"]', (b) => b.disabled), true, 'nothing left to save');
+  assert.deepEqual(errors, [], 'errors in the page');
+  await page.close();
+});
+
+test('in Firefox, a 44.1 kHz stereo tone dropped on a 22050 Hz mono row is converted: 1 kHz within 1 %, level within 0.5 dB', async () => {
+  const { page, errors } = await openPage();
+  const panel = await openEditArchive(page);
+  const source = tone({});
+  await dropFiles(page, 'section.archive tr[data-index="0"]', [{ name: 'tone.wav', bytes: source }]);
+  await waitStatus(page, /BGM000\.wav is replaced by tone\.wav, converted: 44100 → 22050 Hz, stereo → mono\./);
+  await panel.$eval('[data-action="save-archive"]', (b) => b.click());
+  const split = toolFiles({ name: editArchive.name, bytes: await download(editArchive.name) });
+  const before = toolFiles(editArchive);
+  for (const name of ['BGM001.wav', 'BGM002.wav']) assert.ok(split.get(name).equals(before.get(name)), `${name} unchanged`);
+  const got = samples(split.get('BGM000.wav'));
+  assert.deepEqual([got.rate, got.channels, got.bits], [22050, 1, 16]);
+  assert.ok(Math.abs(got.values.length - 22050) <= 1, `${got.values.length} frames`);
+  const heard = pitchAndLevel(got.values, got.rate);
+  const original = pitchAndLevel(samples(source).values, 44100);
+  assert.ok(Math.abs(heard.hz - 1000) <= 10, `${heard.hz} Hz`);
+  assert.ok(Math.abs(heard.db - original.db) <= 0.5, `${heard.db} dB against ${original.db} dB`);
+  assert.deepEqual(errors, [], 'errors in the page');
+  await page.close();
+});
+
+test('in Firefox, a new archive from dropped and chosen files, put in order, is what wmdpack writes', async () => {
+  const { page, errors } = await openPage();
+  const a = { name: 'a.wav', bytes: wave({ rate: 22050, channels: 1, bits: 16, data: pattern(3000, 1) }) };
+  const b = { name: 'b.wav', bytes: wave({ rate: 11025, channels: 2, bits: 8, data: pattern(2000, 2) }) };
+  const c = { name: 'c.wav', bytes: wave({ rate: 8000, channels: 1, bits: 8, data: pattern(1000, 3) }) };
+  await dropFiles(page, '#drop-zone', [a, b]);
+  await (await page.$('#new-input')).uploadFile(...onDisk([c]));
+  await page.waitForFunction(() => document.querySelectorAll('#new-list li').length === 3);
+  // c first, then a: c moved up twice, b taken out.
+  await page.$eval('#new-list li:nth-child(3) [data-move="up"]', (x) => x.click());
+  await page.$eval('#new-list li:nth-child(2) [data-move="up"]', (x) => x.click());
+  await page.$eval('#new-list li:nth-child(3) [data-remove]', (x) => x.click());
+  assert.deepEqual(await page.$$eval('#new-list .new-file', (s) => s.map((x) => x.textContent)), ['c.wav', 'a.wav']);
+  await page.$eval('#new-name', (input) => { input.value = ''; });
+  await page.type('#new-name', 'MINE.WLK');
+  await page.$eval('#new-signed', (x) => x.click());
+  await page.$eval('#new-write', (x) => x.click());
+  assert.ok((await download('MINE.WLK')).equals(packed(['--signed', c, a], 'MINE.WLK')));
+  await page.waitForFunction(() => /MINE\.WLK/.test(document.getElementById('new-status').textContent));
   assert.deepEqual(errors, [], 'errors in the page');
   await page.close();
 });

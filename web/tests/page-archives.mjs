@@ -39,3 +39,15 @@ export function layoutCases() {
     return { ...c, bytes, records };
   });
 }
+
+// The archive the editing tests change, in chromium and in Firefox: a plain
+// WLK of a 22050 Hz 16-bit mono entry, an 11025 Hz 8-bit mono one and a
+// 22050 Hz 8-bit stereo one.
+export const editArchive = {
+  name: 'BGM.WLK',
+  bytes: plainWlk([
+    { data: pattern(4000, 1), type: 0x8000, hz: 22050 },
+    { data: pattern(3000, 2), type: 0x0000, hz: 11025 },
+    { data: pattern(2000, 3), type: 0x4000, hz: 22050 },
+  ]).bytes,
+};

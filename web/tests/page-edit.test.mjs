@@ -9,57 +9,15 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
-import { mlk, pattern, plainWlk } from '../support/archives.mjs';
+import { mlk, pattern } from '../support/archives.mjs';
 import { note, smf, track } from '../support/midi.mjs';
 import { dropFiles, openPage, pagePath, panels, writeArchives } from '../support/page.mjs';
-import { packPath, runPack, wave } from '../support/packing.mjs';
+import { packPath, pitchAndLevel, runPack, samples, tone, wave } from '../support/packing.mjs';
 import { toolFiles, toolPath } from '../support/tool.mjs';
+import { editArchive as ARCHIVE } from './page-archives.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
 const suite = pageSuite('edit', [pagePath, toolPath, packPath]);
-
-// A plain WLK: a 22050 Hz 16-bit mono entry, an 11025 Hz 8-bit mono one and
-// a 22050 Hz 8-bit stereo one.
-const ARCHIVE = {
-  name: 'BGM.WLK',
-  bytes: plainWlk([
-    { data: pattern(4000, 1), type: 0x8000, hz: 22050 },
-    { data: pattern(3000, 2), type: 0x0000, hz: 11025 },
-    { data: pattern(2000, 3), type: 0x4000, hz: 22050 },
-  ]).bytes,
-};
-
-// A sine of hz at rate, 16-bit, the same in every channel, at amplitude.
-function tone({ hz = 1000, rate = 44100, channels = 2, seconds = 1, amplitude = 0.5 }) {
-  const frames = Math.round(rate * seconds);
-  const data = Buffer.alloc(frames * channels * 2);
-  for (let i = 0; i < frames; i++) {
-    const v = Math.round(amplitude * 32767 * Math.sin((2 * Math.PI * hz * i) / rate));
-    for (let c = 0; c < channels; c++) data.writeInt16LE(v, (i * channels + c) * 2);
-  }
-  return wave({ rate, channels, bits: 16, data });
-}
-
-// The first channel of a 16-bit WAVE file's data (after its 44-byte header), as numbers from -1 to 1.
-function samples(file) {
-  const channels = file.readUInt16LE(22);
-  const out = [];
-  for (let at = 44; at + 2 <= file.length; at += 2 * channels) out.push(file.readInt16LE(at) / 32768);
-  return { rate: file.readUInt32LE(24), channels, bits: file.readUInt16LE(34), values: out };
-}
-
-// The pitch by rising zero crossings, and the level (RMS, in dB), of the
-// middle of a signal: its ends hold the resampler's ramps.
-function pitchAndLevel(values, rate) {
-  const part = values.slice(Math.floor(values.length * 0.1), Math.floor(values.length * 0.9));
-  const rises = [];
-  for (let i = 1; i < part.length; i++) {
-    if (part[i - 1] < 0 && part[i] >= 0) rises.push(i - 1 + part[i - 1] / (part[i - 1] - part[i]));
-  }
-  const hz = ((rises.length - 1) * rate) / (rises.at(-1) - rises[0]);
-  const rms = Math.sqrt(part.reduce((s, v) => s + v * v, 0) / part.length);
-  return { hz, db: 20 * Math.log10(rms) };
-}
 
 async function openArchive(page, archive = ARCHIVE) {
   await (await page.$('#file-input')).uploadFile(...writeArchives(fs.mkdtempSync(`${suite.dir}/a-`), [archive]));
