@@ -1,6 +1,7 @@
 // WAVE files for the pack tests (a tone among them, and its pitch and level
 // measured back), and the console's wmdpack run on files written to a
 // directory of their own: what it wrote, or why it refused.
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -72,6 +73,21 @@ export function pitchAndLevel(values, rate) {
   return { hz, db: 20 * Math.log10(rms) };
 }
 
+// A tone's WAVE source converted into an entry of rate (16-bit mono), as
+// the file wmdsplit writes for it: its format and length, its pitch within
+// 1 % of 1 kHz, its level within 0.5 dB of the source's.
+export function assertToneKept(file, source, { rate }) {
+  const got = samples(file);
+  const from = samples(source);
+  assert.deepEqual([got.rate, got.channels, got.bits], [rate, 1, 16]);
+  const frames = (from.values.length * rate) / from.rate;
+  assert.ok(Math.abs(got.values.length - frames) <= 1, `${got.values.length} frames`);
+  const heard = pitchAndLevel(got.values, got.rate);
+  const original = pitchAndLevel(from.values, from.rate);
+  assert.ok(Math.abs(heard.hz - 1000) <= 10, `${heard.hz} Hz`);
+  assert.ok(Math.abs(heard.db - original.db) <= 0.5, `${heard.db} dB against ${original.db} dB`);
+}
+
 // wmdpack with args, where each { name, bytes } among them is first written
 // into the run's directory and passed by its path; out is the name of the
 // archive it writes there. Gives { status, stderr, bytes } (bytes: null
@@ -92,4 +108,11 @@ export function runPack(args, out) {
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// The archive wmdpack writes from args (as runPack's), failing on a refusal.
+export function packed(args, out) {
+  const r = runPack(args, out);
+  assert.equal(r.status, 0, r.stderr);
+  return r.bytes;
 }

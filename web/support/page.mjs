@@ -83,6 +83,10 @@ export async function dropFiles(page, selector, files) {
   }, selector, files.map(({ name, bytes }) => ({ name, base64: Buffer.from(bytes).toString('base64') })));
 }
 
+// Waits until the (first) panel's status matches pattern.
+export const waitStatus = (page, pattern) => page.waitForFunction((source) => new RegExp(source).test(document.querySelector('section.archive .status')?.textContent ?? ''),
+  { timeout: 20000 }, pattern.source);
+
 // Waits until every panel has finished opening, and returns them.
 export async function panels(page, count) {
   await page.waitForFunction((n) => {

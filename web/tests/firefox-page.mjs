@@ -17,8 +17,8 @@ import puppeteer from 'puppeteer-core';
 
 import { editArchive, layoutCases } from './page-archives.mjs';
 import { pattern } from '../support/archives.mjs';
-import { dropFiles, pagePath, panels, readPanel, writeArchives } from '../support/page.mjs';
-import { packPath, pitchAndLevel, runPack, samples, tone, wave } from '../support/packing.mjs';
+import { dropFiles, pagePath, panels, readPanel, waitStatus, writeArchives } from '../support/page.mjs';
+import { assertToneKept, packPath, packed, tone, wave } from '../support/packing.mjs';
 import { toolFiles, toolPath } from '../support/tool.mjs';
 import { readZip } from '../support/zip.mjs';
 
@@ -128,14 +128,6 @@ async function openEditArchive(page) {
   return panel;
 }
 
-const waitStatus = (page, pattern) => page.waitForFunction((source) => new RegExp(source).test(document.querySelector('section.archive .status')?.textContent ?? ''),
-  { timeout: 20000 }, pattern.source);
-
-function packed(args, out) {
-  const r = runPack(args, out);
-  assert.equal(r.status, 0, r.stderr);
-  return r.bytes;
-}
 
 test('in Firefox, an entry replaced by the row\'s button is saved with wmdpack\'s bytes, and put back', async () => {
   const { page, errors } = await openPage();
@@ -168,13 +160,7 @@ test('in Firefox, a 44.1 kHz stereo tone dropped on a 22050 Hz mono row is conve
   const split = toolFiles({ name: editArchive.name, bytes: await download(editArchive.name) });
   const before = toolFiles(editArchive);
   for (const name of ['BGM001.wav', 'BGM002.wav']) assert.ok(split.get(name).equals(before.get(name)), `${name} unchanged`);
-  const got = samples(split.get('BGM000.wav'));
-  assert.deepEqual([got.rate, got.channels, got.bits], [22050, 1, 16]);
-  assert.ok(Math.abs(got.values.length - 22050) <= 1, `${got.values.length} frames`);
-  const heard = pitchAndLevel(got.values, got.rate);
-  const original = pitchAndLevel(samples(source).values, 44100);
-  assert.ok(Math.abs(heard.hz - 1000) <= 10, `${heard.hz} Hz`);
-  assert.ok(Math.abs(heard.db - original.db) <= 0.5, `${heard.db} dB against ${original.db} dB`);
+  assertToneKept(split.get('BGM000.wav'), source, { rate: 22050 });
   assert.deepEqual(errors, [], 'errors in the page');
   await page.close();
 });

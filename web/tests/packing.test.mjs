@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import { dat, mlk, pattern, plainWlk, signedWlk } from '../support/archives.mjs';
 import { launchBrowser, launchFirefox, serveModule } from '../support/browser.mjs';
 import { note, smf, track } from '../support/midi.mjs';
-import { runPack, wave } from '../support/packing.mjs';
+import { packed, wave } from '../support/packing.mjs';
 import { runTool } from '../support/tool.mjs';
 
 let launched;
@@ -69,12 +69,6 @@ const longer = file('BGM000.wav', wave({ rate: 22050, channels: 1, bits: 16, dat
 const shorter = file('BGM001.wav', wave({ rate: 11025, channels: 1, bits: 8, data: pattern(1000, 5), list: true }));
 const stereo8 = file('s8.wav', wave({ rate: 44100, channels: 2, bits: 8, data: pattern(800, 6) }));
 const stereo16 = file('s16.wav', wave({ rate: 44100, channels: 2, bits: 16, data: pattern(800, 7) }));
-
-function packed(args, out) {
-  const r = runPack(args, out);
-  assert.equal(r.status, 0, r.stderr);
-  return r.bytes;
-}
 
 describe('a changed copy', () => {
   test('replace and save give the bytes wmdpack --base writes', async () => {

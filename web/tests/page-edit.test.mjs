@@ -11,8 +11,8 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { mlk, pattern } from '../support/archives.mjs';
 import { note, smf, track } from '../support/midi.mjs';
-import { dropFiles, openPage, pagePath, panels, writeArchives } from '../support/page.mjs';
-import { packPath, pitchAndLevel, runPack, samples, tone, wave } from '../support/packing.mjs';
+import { dropFiles, openPage, pagePath, panels, waitStatus, writeArchives } from '../support/page.mjs';
+import { assertToneKept, packPath, packed, pitchAndLevel, samples, tone, wave } from '../support/packing.mjs';
 import { toolFiles, toolPath } from '../support/tool.mjs';
 import { editArchive as ARCHIVE } from './page-archives.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
@@ -26,14 +26,6 @@ async function openArchive(page, archive = ARCHIVE) {
 }
 
 const statusText = (panel) => panel.$eval('.status', (s) => s.textContent.trim());
-const waitStatus = (page, pattern) => page.waitForFunction((source) => new RegExp(source).test(document.querySelector('section.archive .status')?.textContent ?? ''),
-  { timeout: 20000 }, pattern.source);
-
-function packed(args, out) {
-  const r = runPack(args, out);
-  assert.equal(r.status, 0, r.stderr);
-  return r.bytes;
-}
 
 async function saveArchive(session, panel) {
   await (await panel.$('[data-action="save-archive"]')).click();
@@ -84,13 +76,7 @@ test('a 44.1 kHz stereo tone dropped on a 22050 Hz mono row: converted, 1 kHz wi
   const split = toolFiles({ name: ARCHIVE.name, bytes: saved });
   const before = toolFiles(ARCHIVE);
   for (const name of ['BGM001.wav', 'BGM002.wav']) assert.ok(split.get(name).equals(before.get(name)), `${name} unchanged`);
-  const got = samples(split.get('BGM000.wav'));
-  assert.deepEqual([got.rate, got.channels, got.bits], [22050, 1, 16]);
-  assert.ok(Math.abs(got.values.length - 22050) <= 1, `${got.values.length} frames`);
-  const heard = pitchAndLevel(got.values, got.rate);
-  const original = pitchAndLevel(samples(source).values, 44100);
-  assert.ok(Math.abs(heard.hz - 1000) <= 10, `${heard.hz} Hz`);
-  assert.ok(Math.abs(heard.db - original.db) <= 0.5, `${heard.db} dB against ${original.db} dB`);
+  assertToneKept(split.get('BGM000.wav'), source, { rate: 22050 });
   await finish(session);
 });
 
