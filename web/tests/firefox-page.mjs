@@ -4,12 +4,14 @@
 // go to the downloads with the console tool's bytes; an entry replaced by
 // the row's button and by a drop (a 1 kHz tone converted keeps its pitch
 // and level), the saved archive wmdpack's bytes, put back, and a new archive
-// from dropped and chosen files. The rest of the page suite drives chromium
+// from dropped and chosen files; R and Delete on a row, the take-format
+// option, and axe on the page in those states. The rest of the page suite drives chromium
 // through its DevTools protocol. CI runs it as a stage of its own
 // (npm run test:firefox), outside npm test.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -184,6 +186,45 @@ test('in Firefox, a new archive from dropped and chosen files, put in order, is 
   await page.$eval('#new-write', (x) => x.click());
   assert.ok((await download('MINE.WLK')).equals(packed(['--signed', c, a], 'MINE.WLK')));
   await page.waitForFunction(() => /MINE\.WLK/.test(document.getElementById('new-status').textContent));
+  assert.deepEqual(errors, [], 'errors in the page');
+  await page.close();
+});
+
+test('in Firefox, the keyboard: R replaces the row under the cursor, Delete puts it back; a WLK entry keeps the file\'s format when asked', async () => {
+  const { page, errors } = await openPage();
+  const panel = await openEditArchive(page);
+  const same = { name: 'voice.wav', bytes: wave({ rate: 11025, channels: 1, bits: 8, data: pattern(500, 9) }) };
+  await (await panel.$('tr[data-index="0"]')).focus();
+  await page.keyboard.press('ArrowDown');
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.keyboard.press('r')]);
+  await chooser.accept(onDisk([same]));
+  await waitStatus(page, /BGM001\.wav is replaced by voice\.wav\.$/);
+  await page.keyboard.press('Delete');
+  await waitStatus(page, /BGM001\.wav is put back/);
+  assert.equal(await panel.$eval('tr[data-index="1"]', (tr) => tr.classList.contains('replaced')), false);
+
+  await (await panel.$('[data-option="take-format"]')).focus();
+  await page.keyboard.press(' ');
+  const stereo = { name: 'loud.wav', bytes: wave({ rate: 44100, channels: 2, bits: 8, data: pattern(4410, 4) }) };
+  await dropFiles(page, 'section.archive tr[data-index="0"]', [stereo]);
+  await waitStatus(page, /BGM000\.wav is replaced by loud\.wav\.$/);
+  await panel.$eval('[data-action="save-archive"]', (b) => b.click());
+  assert.ok((await download(editArchive.name)).equals(packed(['--base', editArchive, '--take-format', { ...stereo, prefix: '0=' }], 'OUT.WLK')));
+  assert.deepEqual(errors, [], 'errors in the page');
+  await page.close();
+});
+
+test('in Firefox, no WCAG 2.1 AA violation with a replaced row and a new archive\'s list', async () => {
+  const { page, errors } = await openPage();
+  const panel = await openEditArchive(page);
+  await dropFiles(page, 'section.archive tr[data-index="0"]', [{ name: 'tone.wav', bytes: tone({ seconds: 0.1 }) }]);
+  await page.waitForSelector('section.archive tr.replaced');
+  await dropFiles(page, '#drop-zone', [{ name: 'a.wav', bytes: tone({ seconds: 0.05 }) }]);
+  await page.waitForFunction(() => document.querySelectorAll('#new-list li').length === 1);
+  await (await panel.$('tr[data-index="0"]')).focus();
+  await page.evaluate(fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8'));
+  const result = await page.evaluate(() => window.axe.run(document, { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] } }));
+  assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`), []);
   assert.deepEqual(errors, [], 'errors in the page');
   await page.close();
 });
