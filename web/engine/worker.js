@@ -231,6 +231,34 @@ function files(info, indexes, report) {
   }
 }
 
+// The files of several small archives in one request, each archive read
+// whole up front: many reads at once are served far faster than one after
+// another. archives: [{ file, indexes }] (indexes null for every entry);
+// one report per archive; a failure carries `at`, the archive's place.
+async function archiveFiles(archives, report) {
+  const whole = await Promise.all(archives.map(({ file: f }) => f.arrayBuffer().then((b) => new Uint8Array(b), (error) => error)));
+  return archives.map(({ file: chosen, indexes }, at) => {
+    try {
+      if (!(whole[at] instanceof Uint8Array)) throw whole[at];
+      file = chosen;
+      held = { start: 0, bytes: whole[at] };
+      info = open();
+      let bytes = 0;
+      const files = plan(info, indexes).indexes.map((index) => {
+        const made = writeEntry(info.entries[index]);
+        bytes += made.blob.size;
+        return { index, ...made };
+      });
+      report({ bytes, files: files.length });
+      return files;
+    } catch (error) {
+      throw Object.assign(error, { at });
+    } finally {
+      held = { start: 0, bytes: new Uint8Array(0) };
+    }
+  });
+}
+
 // The CRC-32 of a Blob the engine did not write (a rendered WAVE), read a
 // window at a time through the engine's own CRC.
 function blobCrc(blob) {
@@ -450,6 +478,7 @@ serve('wmdsplit engine', ENGINE_OPERATIONS, {
   extract: whenReady(({ index, read = true }, report) => { forget(); return extract(info, index, read, report); }),
   plan: whenReady(({ indexes }) => plan(info, indexes)),
   files: whenReady(({ indexes }, report) => { forget(); return files(info, indexes, report); }),
+  archiveFiles: whenReady(({ archives }, report) => archiveFiles(archives, report)),
   zip: whenReady(({ members }) => zip(members)),
   midi: whenReady(() => midi(info)),
   repack: whenReady((args) => { forget(); return repack(args); }),

@@ -37,6 +37,11 @@ export function makeZip(members) {
   return zipFiles(members);
 }
 
+// The files of every entry of several open archives (see Archive.filesOf).
+export function extractFilesOf(archives, options) {
+  return Archive.filesOf(archives, options);
+}
+
 // A new archive of the kind its name says (as the tool decides it), holding
 // the WAVE (WLK, DAT) or MIDI (MLK) files in the order given: a File of
 // that name, the bytes wmdpack writes for the same files (signed: a WLK in
