@@ -83,12 +83,19 @@ export async function extractEntries(source, entries, { onProgress, signal, inde
   }
 }
 
-// Archives of at most RUN_BYTES together, and no more than RUN_ARCHIVES of
-// them, go to a worker in one request, read whole at once there: with many
-// small archives, a request and a read for each would cost more than their
-// bytes. A larger archive is saved by extractEntries, in batches.
+// Archives of at most RUN_BYTES together (their files' bytes or their own,
+// whichever is more), and no more than RUN_ARCHIVES of them, go to a worker
+// in one request, read whole at once there and their files given as bytes:
+// with many small archives, a request, a read and a Blob for each would
+// cost more than their bytes. A larger archive is saved by extractEntries.
 const RUN_BYTES = 4 << 20;
 const RUN_ARCHIVES = 32;
+
+function runBytes({ source, entries, indexes }) {
+  let bytes = 0;
+  for (const i of indexes ?? entries.keys()) if (entries[i]?.name != null) bytes += fileBytes(entries[i]);
+  return Math.max(bytes, source.file.size);
+}
 
 // Consecutive small archives in runs, each larger one on its own:
 // [{ first, jobs, small }].
@@ -96,7 +103,7 @@ export function runsOf(jobs) {
   const runs = [];
   let run = null;
   jobs.forEach((job, k) => {
-    const size = job.source.file.size;
+    const size = runBytes(job);
     if (size > RUN_BYTES) {
       runs.push({ first: k, jobs: [job], small: false });
       run = null;
@@ -114,7 +121,7 @@ export function runsOf(jobs) {
 
 // The files of several archives' entries (jobs: [{ source, entries,
 // indexes }]), for one ZIP: for each job, in job order, what extractEntries
-// gives. As many runs as the pool has workers are saved at once; the first
+// gives, or for a small archive its files as bytes ({ index, bytes, crc }). As many runs as the pool has workers are saved at once; the first
 // failure stops the others and carries `archiveIndex`, the place in jobs
 // of the archive it came from.
 // onProgress({ done, bytes }) counts the files and bytes of them all.

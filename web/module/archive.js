@@ -7,8 +7,8 @@ import { extractEntry, repackArchive, zipFiles } from '../engine/engine-workers.
 import { fileBytes } from '../engine/file-bytes.js';
 import * as midi from '../midi/index.js';
 
-// The engine's files ({ index, blob, crc }) as a ZIP's members, named.
-const named = (entries, files) => files.map(({ index, blob, crc }) => ({ name: entries[index].name, blob, crc }));
+// The engine's files ({ index, blob or bytes, crc }) as a ZIP's members, named.
+const named = (entries, files) => files.map(({ index, ...file }) => ({ name: entries[index].name, ...file }));
 
 export class Archive {
   #closed = false;
@@ -59,8 +59,9 @@ export class Archive {
   }
 
   // The files of every entry of several archives, for one ZIP of them all:
-  // for each archive, in order, what its extractFiles() gives. Small
-  // archives are read many to a request. onProgress({ done, bytes }) counts
+  // for each archive, in order, what its extractFiles() gives, except that
+  // the files of a small archive come as their bytes ({ name, bytes, crc }):
+  // small archives are read many to a request. onProgress({ done, bytes }) counts
   // the files and bytes so far; a failure carries `archiveIndex`, the place
   // in archives of the archive it came from.
   static async filesOf(archives, { onProgress, signal } = {}) {

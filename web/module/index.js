@@ -31,8 +31,8 @@ export async function openArchive(file, { midiFacts = 'now' } = {}) {
 }
 
 // A ZIP, stored uncompressed, of files ({name, blob, crc}, as extractFiles
-// gives them; a name may hold folders: "BGM.WLK/BGM000.wav"). A file
-// without its crc is read for it.
+// gives them, or {name, bytes, crc}; a name may hold folders:
+// "BGM.WLK/BGM000.wav"). A file without its crc is read for it.
 export function makeZip(members) {
   return zipFiles(members);
 }
