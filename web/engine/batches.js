@@ -85,11 +85,14 @@ export async function extractEntries(source, entries, { onProgress, signal, inde
 
 // Archives of at most RUN_BYTES together (their files' bytes or their own,
 // whichever is more), and no more than RUN_ARCHIVES of them, go to a worker
-// in one request, read whole at once there and their files given as bytes:
-// with many small archives, a request, a read and a Blob for each would
-// cost more than their bytes. A larger archive is saved by extractEntries.
+// in one request, read whole at once there: with many small archives, a
+// request and a read for each would cost more than their bytes. Their files
+// come as bytes, copied, while the runs so far hold no more than BYTES_HELD:
+// making or cutting a Blob is a round trip to the browser, dearer than a
+// few KiB copied. A larger archive is saved by extractEntries.
 const RUN_BYTES = 4 << 20;
 const RUN_ARCHIVES = 32;
+const BYTES_HELD = 256 << 20;
 
 function runBytes({ source, entries, indexes }) {
   let bytes = 0;
@@ -98,10 +101,11 @@ function runBytes({ source, entries, indexes }) {
 }
 
 // Consecutive small archives in runs, each larger one on its own:
-// [{ first, jobs, small }].
+// [{ first, jobs, small, asBytes }].
 export function runsOf(jobs) {
   const runs = [];
   let run = null;
+  let held = 0;
   jobs.forEach((job, k) => {
     const size = runBytes(job);
     if (size > RUN_BYTES) {
@@ -110,18 +114,20 @@ export function runsOf(jobs) {
       return;
     }
     if (!run || run.bytes + size > RUN_BYTES || run.jobs.length >= RUN_ARCHIVES) {
-      run = { first: k, jobs: [], bytes: 0, small: true };
+      run = { first: k, jobs: [], bytes: 0, small: true, asBytes: held < BYTES_HELD };
       runs.push(run);
     }
     run.jobs.push(job);
     run.bytes += size;
+    held += size;
   });
   return runs;
 }
 
 // The files of several archives' entries (jobs: [{ source, entries,
 // indexes }]), for one ZIP: for each job, in job order, what extractEntries
-// gives, or for a small archive its files as bytes ({ index, bytes, crc }). As many runs as the pool has workers are saved at once; the first
+// gives, or for a small archive perhaps its files as bytes ({ index, bytes,
+// crc }). As many runs as the pool has workers are saved at once; the first
 // failure stops the others and carries `archiveIndex`, the place in jobs
 // of the archive it came from.
 // onProgress({ done, bytes }) counts the files and bytes of them all.
@@ -155,7 +161,7 @@ export async function extractArchives(jobs, { onProgress, signal } = {}) {
       worker.archive = null;
       const sofar = { done: 0, bytes: 0 };
       const got = await worker.call.archiveFiles({
-        archives: run.jobs.map(({ source, indexes = null }) => ({ file: source.file, indexes })),
+        archives: run.jobs.map(({ source, indexes = null }) => ({ file: source.file, indexes })), bytes: run.asBytes,
       }, ({ bytes, files }) => {
         sofar.done += files;
         sofar.bytes += bytes;

@@ -252,12 +252,13 @@ function files(info, indexes, report) {
 
 // The files of several small archives in one request, each archive read
 // whole up front (many reads at once are served far faster than one after
-// another) and each file given as its bytes ({ index, bytes, crc }).
-// archives: [{ file, indexes }] (indexes null for every entry); one report
-// per archive; a failure carries `at`, the archive's place.
-async function archiveFiles(archives, report) {
+// another), each file given as its bytes ({ index, bytes, crc }) when bytes
+// is true, else as a Blob. archives: [{ file, indexes }] (indexes null for
+// every entry); one report per archive; a failure carries `at`, the
+// archive's place.
+async function archiveFiles(archives, bytes, report) {
   const whole = await Promise.all(archives.map(({ file: f }) => f.arrayBuffer().then((b) => new Uint8Array(b), (error) => error)));
-  asBytes = true;
+  asBytes = bytes;
   try {
     return archives.map(({ file: chosen, indexes }, at) => {
       try {
@@ -265,13 +266,8 @@ async function archiveFiles(archives, report) {
         file = chosen;
         held = { start: 0, bytes: whole[at] };
         info = open();
-        let bytes = 0;
-        const files = plan(info, indexes).indexes.map((index) => {
-          const made = writeEntry(info.entries[index]);
-          bytes += made.bytes.length;
-          return { index, ...made };
-        });
-        report({ bytes, files: files.length });
+        const files = plan(info, indexes).indexes.map((index) => ({ index, ...writeEntry(info.entries[index]) }));
+        report({ bytes: files.reduce((n, f) => n + (f.bytes?.length ?? f.blob.size), 0), files: files.length });
         return files;
       } catch (error) {
         throw Object.assign(error, { at });
@@ -503,7 +499,7 @@ serve('wmdsplit engine', ENGINE_OPERATIONS, {
   extract: whenReady(({ index, read = true }, report) => { forget(); return extract(info, index, read, report); }),
   plan: whenReady(({ indexes }) => plan(info, indexes)),
   files: whenReady(({ indexes }, report) => { forget(); return files(info, indexes, report); }),
-  archiveFiles: whenReady(({ archives }, report) => archiveFiles(archives, report)),
+  archiveFiles: whenReady(({ archives, bytes }, report) => archiveFiles(archives, bytes, report)),
   zip: whenReady(({ members }) => zip(members)),
   midi: whenReady(() => midi(info)),
   repack: whenReady((args) => { forget(); return repack(args); }),

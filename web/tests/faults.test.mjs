@@ -451,7 +451,7 @@ test('Cancel stops the ZIP of every open archive; the next one holds the console
   await finish(session);
 });
 
-test('with 300 archives open, a language switch reaches every panel, those far down the page as they come into view', async () => {
+test('with 300 archives open, a language switch reaches every panel: those far down the page as they come into view, and soon after without being scrolled to', async () => {
   const many = Array.from({ length: 300 }, (_, i) => smallArchive(i));
   const dir = fs.mkdtempSync(path.join(suite.dir, 'switch-'));
   const session = await openPage(suite.browser);
@@ -470,5 +470,15 @@ test('with 300 archives open, a language switch reaches every panel, those far d
     }, n);
   };
   for (const n of [0, 150, 299]) assert.deepEqual(await words(n), { close: '閉じる', play: '再生' }, `panel ${n}`);
+  // Back to English with the page at its top: soon every panel, the far ones
+  // too, reads in English without being scrolled to, as a screen reader
+  // reading ahead finds them.
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.click('#language');
+  const english = () => [...document.querySelectorAll('section.archive')].every((p) =>
+    p.querySelector('[data-action="close"]').textContent === 'Close' && p.querySelector('[data-action="play"]').textContent === 'Play');
+  await page.waitForFunction(english, { timeout: 20000 }).catch(() => {});
+  assert.equal(await page.evaluate(english), true, 'every panel in English');
+  assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page not scrolled');
   await finish(session);
 });
