@@ -21,6 +21,11 @@ struct Field {
   constexpr bool present() const { return width != 0; }
 };
 
+// Whether field can hold value; one the kind lacks holds anything.
+constexpr bool holds(Field field, uint64_t value) {
+  return field.width == 0 || field.width >= 8 || value >> (8 * field.width) == 0;
+}
+
 // Bytes that stand at a fixed offset of the header.
 struct Mark {
   uint8_t offset = 0;
@@ -43,6 +48,7 @@ struct ArchiveLayout {
   uint8_t first_record;  // offset of record 0, and so the header's size
   uint8_t record_size;
 
+  // index is at most a kind's capacity, far below where this would wrap.
   constexpr uint32_t record_offset(uint32_t index) const {
     return first_record + uint32_t{record_size} * index;
   }
