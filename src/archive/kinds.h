@@ -84,6 +84,16 @@ struct ArchiveKind {
   SampleFormat fixed_format;
 };
 
+// Whether the kind's entries are Standard MIDI Files, copied out as they
+// are; the others hold bare PCM.
+constexpr bool holds_midi(const ArchiveKind& kind) { return !kind.wave_header; }
+
+// Whether each record gives its entry's own sample format (WLK), rather than
+// the kind fixing one for all (DAT) or holding no samples (MLK).
+constexpr bool format_per_entry(const ArchiveKind& kind) {
+  return kind.wave_header && kind.fixed_format.sample_rate == 0;
+}
+
 // The most entries a layout can describe: its table's capacity, or less
 // where the count field is too narrow (MLK's one byte).
 constexpr size_t entry_limit(const ArchiveKind& kind, const ArchiveLayout& layout) {

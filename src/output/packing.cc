@@ -41,7 +41,7 @@ std::optional<uint32_t> code_for(const ArchiveKind& kind, uint32_t own, const Wa
 PackRefusal take(const ArchiveKind& kind, const DirectoryEntry* entry, ArchiveFile& file,
                  const PackOptions& options, Taken& taken) {
   PackRefusal r;
-  if (!kind.wave_header) {
+  if (holds_midi(kind)) {
     if (!is_standard_midi(file)) r.problem = PackProblem::not_midi;
     const uint64_t size = file.size();
     if (size > kLargestArchive) r.problem = PackProblem::too_large;
@@ -55,7 +55,7 @@ PackRefusal take(const ArchiveKind& kind, const DirectoryEntry* entry, ArchiveFi
   }
   taken = {r.wave.data_start, r.wave.data_length, entry ? entry->type : 0,
            entry ? entry->sample_rate : 0};
-  const bool fixed = kind.fixed_format.sample_rate != 0;
+  const bool fixed = !format_per_entry(kind);
   if (entry != nullptr) {
     r.entry = sample_format(kind, entry->type, entry->sample_rate);
     if (same_samples(r.entry, r.wave)) return r;

@@ -50,7 +50,8 @@ void write_entry(JsonWriter& j, const ArchiveContents& c, std::string_view base,
   j.end_object();
 }
 
-// The layout is named only where the kind has more than one.
+// The layout is named only where the kind has more than one; the kind's
+// facts go with its name, so that no front end decides by the name.
 void write_contents(JsonWriter& j, const ArchiveContents& c, std::string_view base) {
   j.key("ok");
   j.boolean(true);
@@ -61,6 +62,10 @@ void write_contents(JsonWriter& j, const ArchiveContents& c, std::string_view ba
     j.string(c.layout->name);
   else
     j.null();
+  j.key("holdsMidi");
+  j.boolean(holds_midi(*c.kind));
+  j.key("formatPerEntry");
+  j.boolean(format_per_entry(*c.kind));
   j.key("kindMessage");
   j.bytes(c.kind->message);
   j.key("count");
