@@ -7,7 +7,6 @@ import { baseName, MIDI_PROBLEM_WORDS, sizeText } from './format.js';
 import { bytesDetail, listOf, progress, runJob } from './job.js';
 import { setStatus } from './panel.js';
 import { deliver, pickSaveFile } from './save-target.js';
-import { t } from './words.js';
 
 // One entry's file: read by the engine, then written into the file the user
 // picked, or read through once more by the page and handed to the downloads.
@@ -89,9 +88,10 @@ export async function saveWaveZip(item, indexes) {
   const chosen = indexes ? listOf(item, indexes) : listOf(item, null).filter((i) => entries[i].midi?.duration !== undefined);
   if (chosen.length === 0) return setStatus(item, { words: ['nothingSelected'] });
   const list = chosen.filter((i) => !entries[i].midi?.error);
-  const names = chosen.filter((i) => entries[i].midi?.error)
-    .map((i) => `${entries[i].name} (${t(MIDI_PROBLEM_WORDS[entries[i].midi.error] ?? 'rowDamaged')})`).join(', ');
-  if (list.length === 0) return setStatus(item, { words: ['midiNoneToRender', names] });
+  // Each left out as [name, why]: the words name why in the language shown.
+  const leftOut = chosen.filter((i) => entries[i].midi?.error)
+    .map((i) => [entries[i].name, MIDI_PROBLEM_WORDS[entries[i].midi.error] ?? 'rowDamaged']);
+  if (list.length === 0) return setStatus(item, { words: ['midiNoneToRender', leftOut] });
   const loops = item.waveLoops ?? 0;
   // Refused before any work, as the ZIP of the files is: one past 4 GiB.
   try {
@@ -108,7 +108,7 @@ export async function saveWaveZip(item, indexes) {
     const zip = await item.archive.renderAll({ indexes: list, loops, onProgress, signal: job.controller.signal });
     job.controller.signal.throwIfAborted();
     const status = await deliver(zip, target, zipName, job, share);
-    return { ...status, notes: names ? [t('midiLeftOut', names)] : [] };
+    return { ...status, notes: leftOut.length ? [['midiLeftOut', leftOut]] : [] };
   });
 }
 
