@@ -1,4 +1,4 @@
-// wmdsplit.mjs in headless chromium, served from 127.0.0.1, against the
+// wmdsplit.mjs in the headless browser, served from 127.0.0.1, against the
 // console tool in argument mode on the same archives: the same names, the
 // same fields and the same bytes, or the same message.
 import assert from 'node:assert/strict';
@@ -16,7 +16,7 @@ import { crc32, readZip } from '../support/zip.mjs';
 
 const MiB = 2 ** 20;
 let root;
-let chromium;
+let launched;
 let server;
 let page;
 const outside = [];  // requests the page made anywhere but the server
@@ -100,8 +100,8 @@ before(async () => {
   uploads.push(changedPath);
 
   server = await serveModule();
-  chromium = await launchBrowser();
-  page = await chromium.browser.newPage();
+  launched = await launchBrowser();
+  page = await launched.browser.newPage();
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     const url = request.url();
@@ -119,7 +119,7 @@ before(async () => {
 });
 
 after(async () => {
-  await chromium?.close();
+  await launched?.close();
   await server?.close();
   if (root) fs.rmSync(root, { recursive: true, force: true });
 });
@@ -431,7 +431,7 @@ describe('the module', () => {
 
   test('the worker answers an operation it does not know with an error', { timeout: 20000 }, async () => {
     // The module's workers, caught as it starts them.
-    const probe = await pageKeepingWorkers(chromium.browser, server.url);
+    const probe = await pageKeepingWorkers(launched.browser, server.url);
     try {
       await probe.waitForFunction(() => window.workers.length > 0);
       const replies = await probe.evaluate(() => Promise.all(['unzip', 'constructor', undefined].map((op, k) =>
