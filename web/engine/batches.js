@@ -23,10 +23,11 @@ export function batchesOf({ indexes, sizes }) {
   return batches;
 }
 
-// As many workers as the pool holds, but none without a batch of its own.
+// As many workers as the pool holds, but none without a batch of its own:
+// counted in the files' bytes, headers too, as the batches are.
 function workersFor(entries, indexes) {
   let bytes = 0;
-  for (const i of indexes ?? entries.keys()) bytes += entries[i] ? fileBytes(entries[i]) : 0;
+  for (const i of indexes ?? entries.keys()) if (entries[i]) bytes += fileBytes(entries[i]);
   return Math.max(1, Math.min(WORKER_LIMIT, Math.ceil(bytes / BATCH_BYTES)));
 }
 
