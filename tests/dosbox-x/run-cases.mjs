@@ -55,9 +55,13 @@ const cases = [
   // Ctrl-C typed during a split is the end-to-end suite's (DosTest, on a
   // 64 MiB entry, in both machines): here a 6 MiB split could end before
   // the key arrived, and an entry large enough would not pass through the page.
-  // What no Linux run shows: on a 286 the tool says what it needs.
-  { name: 'a 286', cputype: '286', args: ['C:\\SE.WLK'], files: { 'SE.WLK': wlk3.bytes },
-    says: { 'C.UTF-8': 'needs a 386 or later\r\n', 'ja_JP.UTF-8': '386 以上の CPU が必要です。\r\n' } },
+  // What no Linux run shows: on an 8086 or a 286 the tool says what it needs.
+  // Each is told apart by its own test of the flags (the 8086's top four
+  // bits are always set, the 286's can't be set in real mode).
+  ...[['an 8086', '8086'], ['a 286', '286']].map(([name, cputype]) => ({
+    name, cputype, args: ['C:\\SE.WLK'],
+    files: { 'SE.WLK': wlk3.bytes },
+    says: { 'C.UTF-8': 'needs a 386 or later\r\n', 'ja_JP.UTF-8': '386 以上の CPU が必要です。\r\n' } })),
 ];
 
 // ONLY=TEXT in the environment: only the cases whose name holds TEXT.
