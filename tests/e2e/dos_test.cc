@@ -130,14 +130,30 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"WhileTheSecondFileIsClosed", "L2", 2, 1},
                       // Between two files (at the second counter): no file
                       // is incomplete, and the run still ends with 255, not
-                      // with DOS's own status.
-                      BreakCase{"BetweenTwoFiles", "O7", 2, 1}),
+                      // with DOS's own status. The counter's write goes on,
+                      // as every call int 23h interrupts does.
+                      BreakCase{"BetweenTwoFiles", "O7", 2, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Ctrl-C typed at the keyboard as the tool starts on a 64 MiB entry: DOS
-// looks for it only when asked, and the copy asks between blocks. Typed
-// any time before the entry's last block, it ends the run the same way.
-TEST_F(DosTest, CtrlCTypedDuringASplitRemovesTheFile) {
+// Ctrl-C or Ctrl-Break typed at the keyboard as the tool starts on a 64 MiB
+// entry: DOS looks for either only when asked, and the copy asks between
+// blocks. Typed any time before the entry's last block, it ends the run the
+// same way.
+struct TypedBreakCase {
+  const char* name;
+  const char* keys;  // run-in-dosbox's: "\003" is Ctrl-C, "\034" Ctrl-Break
+};
+
+void PrintTo(const TypedBreakCase& c, std::ostream* os) { *os << c.name; }
+
+class DosTypedBreak : public DosTest, public ::testing::WithParamInterface<TypedBreakCase> {};
+
+TEST_P(DosTypedBreak, DuringASplitRemovesTheFile) {
+  // Debian's DOSBox drops Ctrl-Break in its keyboard BIOS (Control with
+  // Pause calls no int 1Bh and leaves nothing in the buffer), so no program
+  // there ever sees one; DOSBox-X passes it on to DOS.
+  if (std::string(GetParam().name) == "CtrlBreak" && !dos_drive_in_memory())
+    GTEST_SKIP() << "Debian's DOSBox passes no Ctrl-Break on to DOS";
   Entry large, small;
   large.data = pattern(64 << 20, 5);
   small.data = pattern(1000, 3);
@@ -146,12 +162,20 @@ TEST_F(DosTest, CtrlCTypedDuringASplitRemovesTheFile) {
   Tree before = snapshot(root());
 
   set("WMDSPLIT_DOS_TYPE", "1");
-  RunResult r = run_args({tool_path(root() / "BIG.DAT")}, root(), "\003");
+  RunResult r = run_args({tool_path(root() / "BIG.DAT")}, root(), GetParam().keys);
+  // A break DOS sees itself it echoes as ^C before it calls int 23h; the
+  // tool reads Ctrl-C itself, which DOS doesn't echo.
+  const std::string echo = std::string(GetParam().name) == "CtrlBreak" ? "^C\r\n" : "";
   expect_outcome(r,
                  text::banner() + text::kind_dat() + text::count_line(2) +
-                     text::progress_header(),
+                     text::progress_header() + echo,
                  255, before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, DosTypedBreak,
+                         ::testing::Values(TypedBreakCase{"CtrlC", "\003"},
+                                           TypedBreakCase{"CtrlBreak", "\034"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The console as DOS users type at it: a whole line with DOS's own editing
