@@ -334,5 +334,46 @@ INSTANTIATE_TEST_SUITE_P(
         SystemCase{"Dos33", "WMDSPLIT_DOS_VERSION", "3 30", "C.UTF-8", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An allocation that fails (operator new) is said in one line in the usage's
+// language, and the incomplete file goes as after Ctrl-C. WMDSPLIT.COM's
+// heap holds all it ever asks for, so the case runs LOWHEAP.COM, the same
+// tool with 20 KiB of its heap held back, where DOS grants too little for a
+// copy block of its own: the one from the heap then no longer fits, at the
+// first file's first block.
+struct AllocationCase {
+  const char* name;
+  const char* locale;
+  std::string says;  // as UTF-8
+};
+
+void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.name; }
+
+class DosAllocation : public DosTest, public ::testing::WithParamInterface<AllocationCase> {};
+
+TEST_P(DosAllocation, FailsWithItsLineAndRemovesTheFile) {
+  const AllocationCase& c = GetParam();
+  if (dos_reports_japan() && std::string(c.locale) == "C.UTF-8")
+    GTEST_SKIP() << "the PC-98 reports Japan as its country: the tool speaks Japanese there";
+  Archive a = make_dat({Entry{pattern(150000, 3)}, Entry{pattern(10, 5)}});
+  put("SND.DAT", a.bytes);
+  Tree before = snapshot(root());
+
+  set("WMDSPLIT_DOS_PROGRAM", "LOWHEAP.COM");
+  set("WMDSPLIT_DOS_INJECT", "M110");
+  Steering steer;
+  steer.locale = {std::make_pair(std::string("LC_ALL"), std::string(c.locale))};
+  RunResult r = run_tool({tool_path(root() / "SND.DAT")}, "", root(), steer);
+  expect_outcome(r,
+                 text::banner() + text::kind_dat() + text::count_line(2) +
+                     text::progress_header() + console(c.says),
+                 255, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DosAllocation,
+    ::testing::Values(AllocationCase{"English", "C.UTF-8", "not enough memory\n"},
+                      AllocationCase{"Japanese", "ja_JP.UTF-8", "メモリが足りません。\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace e2e
