@@ -55,6 +55,56 @@ TEST_F(DosNames, TheGuardSeesThroughTheCut) {
                  255, before);
 }
 
+// Paths near the 99 bytes the DOS edition takes, though every part of a DOS
+// name is 8.3: "." parts make a path of any length that names a file near
+// the root. At 99 bytes it is split, at 100 the tool refuses it as not
+// found, whatever DOS would make of it.
+
+struct DosPathCase {
+  const char* name;
+  bool typed;
+  size_t bytes;
+};
+
+void PrintTo(const DosPathCase& c, std::ostream* os) { *os << c.name; }
+
+class DosLongPath : public DosNames, public ::testing::WithParamInterface<DosPathCase> {};
+
+TEST_P(DosLongPath, IsTakenUpTo99Bytes) {
+  const DosPathCase& c = GetParam();
+  // Debian's DOSBox finds no file by a path of 80 bytes or more (its DOS
+  // parses at most 79), so only DOSBox-X reaches the tool's own limit.
+  if (!dos_drive_in_memory()) GTEST_SKIP() << "Debian's DOSBox takes paths of at most 79 bytes";
+  const std::string file = c.bytes % 2 == 0 ? "SEX1.WLK" : "SE1.WLK";
+  std::string path;
+  while (path.size() + file.size() < c.bytes) path += ".\\";
+  path += file;
+  ASSERT_EQ(path.size(), c.bytes);
+  Archive a = make_wlk({Entry{pattern(300, 2)}, Entry{pattern(40, 7)}});
+  put(file, a.bytes);
+  Tree before = snapshot(root());
+
+  RunResult r = c.typed ? run_typed(path + "\nLONG\n", root()) : run_args({path}, root());
+  const std::string prompt = c.typed ? text::path_prompt() : "";
+  if (c.bytes > 99) {
+    expect_outcome(r, text::banner() + prompt + text::not_found(), 255, before);
+    return;
+  }
+  Split s = expected_split(a, Kind::wlk, c.typed ? "LONG" : file.substr(0, file.find('.')));
+  expect_outcome(r,
+                 text::banner() + prompt + text::kind_wlk() + text::count_line(2) +
+                     (c.typed ? text::base_prompt() : "") + text::progress_header() + s.counters +
+                     text::end_message(),
+                 0, with(before, s.files));
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, DosLongPath,
+                         ::testing::Values(DosPathCase{"ArgumentOf99Bytes", false, 99},
+                                           DosPathCase{"ArgumentOf100Bytes", false, 100},
+                                           DosPathCase{"TypedOf99Bytes", true, 99},
+                                           DosPathCase{"TypedOf100Bytes", true, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // Ctrl-C while a file is being created, written or closed: the run goes
 // through INJECT.COM (tests/dos/inject.cc), which raises int 23h just before
