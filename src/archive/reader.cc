@@ -2,14 +2,11 @@
 
 namespace wmd {
 
-int ArchiveReader::read_byte() {
-  if (pos_ < block_start_ || pos_ >= block_start_ + block_size_) {
-    block_start_ = pos_;
-    block_size_ = file_.read_at(pos_, block_.data(), block_.size());
-    if (block_size_ == 0) return -1;
-  }
-  // Within the block, so below its size whatever the width of size_t.
-  return block_[static_cast<size_t>(pos_++ - block_start_)];
+bool ArchiveReader::fetch() {
+  block_start_ = pos_;
+  block_size_ = file_.read_at(pos_, block_.data(), block_.size());
+  at_ = 0;
+  return block_size_ != 0;
 }
 
 bool ArchiveReader::read_le(uint8_t width, uint32_t* value) {

@@ -1,31 +1,32 @@
 // The C library's memory and string functions that the compiler and the
-// standard library headers call. Byte loops: the data they see is small,
-// and the entries' bytes never pass through them.
+// standard library headers call. The moves and fills are string
+// instructions: in an emulator that runs a few thousand instructions a
+// millisecond, a byte loop of five or six instructions a byte is a cost of
+// every file (the WAVE header, the names, the buffers). DS and ES both hold
+// the data segment, and the 32-bit forms (addr32) take whole pointers and
+// counts.
 #include <cstddef>
 
 extern "C" {
 
 void* memcpy(void* dest, const void* src, size_t n) {
-  auto* d = static_cast<unsigned char*>(dest);
-  auto* s = static_cast<const unsigned char*>(src);
-  while (n-- > 0) *d++ = *s++;
+  void* d = dest;
+  asm volatile("addr32 rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
   return dest;
 }
 
 void* memmove(void* dest, const void* src, size_t n) {
-  auto* d = static_cast<unsigned char*>(dest);
-  auto* s = static_cast<const unsigned char*>(src);
-  if (d < s) {
-    while (n-- > 0) *d++ = *s++;
-  } else {
-    while (n-- > 0) d[n] = s[n];
-  }
+  if (dest <= src || static_cast<const char*>(src) + n <= dest) return memcpy(dest, src, n);
+  // Overlapping with the destination above: from the last byte down.
+  void* d = static_cast<char*>(dest) + n - 1;
+  const void* s = static_cast<const char*>(src) + n - 1;
+  asm volatile("std\n\taddr32 rep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
   return dest;
 }
 
 void* memset(void* dest, int c, size_t n) {
-  auto* d = static_cast<unsigned char*>(dest);
-  while (n-- > 0) *d++ = static_cast<unsigned char>(c);
+  void* d = dest;
+  asm volatile("addr32 rep stosb" : "+D"(d), "+c"(n) : "a"(c) : "memory");
   return dest;
 }
 
@@ -54,6 +55,8 @@ int strcmp(const char* a, const char* b) {
 }
 
 size_t strlen(const char* s) {
+  // Not repne scasb: an emulator may charge a repeated instruction its
+  // whole count before it stops at the NUL.
   size_t n = 0;
   while (s[n] != '\0') ++n;
   return n;
