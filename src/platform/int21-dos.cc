@@ -193,6 +193,14 @@ uint16_t largest_block() {
   return r.carry() ? r.bx : 0xFFFF;
 }
 
+bool release(uint16_t segment) {
+  Registers r;
+  r.ax = 0x4900;
+  r.es = segment;
+  int21(r);
+  return !r.carry();
+}
+
 unsigned country() {
   // Where DOS puts the country's formats, which are not needed.
   uint8_t formats[34];

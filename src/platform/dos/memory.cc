@@ -6,12 +6,20 @@
 // the data segment, and the 32-bit forms (addr32) take whole pointers and
 // counts.
 #include <cstddef>
+#include <cstdint>
 
 extern "C" {
 
 void* memcpy(void* dest, const void* src, size_t n) {
+  // Four bytes a step, then the rest: DOSBox counts each step of a
+  // repeated instruction as one of its cycles.
   void* d = dest;
-  asm volatile("addr32 rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
+  size_t words = n / 4;
+  size_t rest = n % 4;
+  asm volatile("addr32 rep movsl\n\tmovl %3, %%ecx\n\taddr32 rep movsb"
+               : "+D"(d), "+S"(src), "+c"(words)
+               : "r"(rest)
+               : "memory");
   return dest;
 }
 
@@ -26,7 +34,13 @@ void* memmove(void* dest, const void* src, size_t n) {
 
 void* memset(void* dest, int c, size_t n) {
   void* d = dest;
-  asm volatile("addr32 rep stosb" : "+D"(d), "+c"(n) : "a"(c) : "memory");
+  size_t words = n / 4;
+  size_t rest = n % 4;
+  const uint32_t pattern = 0x01010101u * static_cast<uint8_t>(c);
+  asm volatile("addr32 rep stosl\n\tmovl %3, %%ecx\n\taddr32 rep stosb"
+               : "+D"(d), "+c"(words)
+               : "a"(pattern), "r"(rest)
+               : "memory");
   return dest;
 }
 
