@@ -4,6 +4,7 @@
 // faster than one.
 import { pool, WORKER_LIMIT } from '../workers/shared-pool.js';
 import { giveBack, openOn } from './engine-workers.js';
+import { fileBytes } from './file-bytes.js';
 
 const BATCH_BYTES = 16 << 20;
 
@@ -22,10 +23,11 @@ export function batchesOf({ indexes, sizes }) {
   return batches;
 }
 
-// As many workers as the pool holds, but none without a batch of its own.
+// As many workers as the pool holds, but none without a batch of its own:
+// counted in the files' bytes, headers too, as the batches are.
 function workersFor(entries, indexes) {
   let bytes = 0;
-  for (const i of indexes ?? entries.keys()) bytes += entries[i]?.length ?? 0;
+  for (const i of indexes ?? entries.keys()) if (entries[i]) bytes += fileBytes(entries[i]);
   return Math.max(1, Math.min(WORKER_LIMIT, Math.ceil(bytes / BATCH_BYTES)));
 }
 

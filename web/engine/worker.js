@@ -134,7 +134,12 @@ function open() {
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
   if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage, answer);
-  return { kind: answer.kind, layout: answer.layout, count: answer.count, entries: entriesOf(answer) };
+  return archiveFacts(answer);
+}
+
+// What the module's Archive is made of: the kind, its facts and the entries.
+function archiveFacts({ kind, layout, holdsMidi, formatPerEntry, count, ...answer }) {
+  return { kind, layout, holdsMidi, formatPerEntry, count, entries: entriesOf(answer) };
 }
 
 function entriesOf(answer) {
@@ -386,9 +391,9 @@ function pack(plan, files, want) {
   if (want === 'archive') return new Blob(packedSlices(made, 0, made.size), { type: 'application/octet-stream' });
   const { archive } = answer;
   if (!archive.ok) throw new ToolFailure(archive.code, archive.message, archive.kindMessage);
-  const entries = entriesOf(archive);
-  if (want === 'info') return { kind: archive.kind, layout: archive.layout, count: archive.count, entries, size: answer.size };
-  const entry = entries[want.entry];
+  const facts = archiveFacts(archive);
+  if (want === 'info') return { ...facts, size: answer.size };
+  const entry = facts.entries[want.entry];
   if (!entry || entry.name === null) throw new RangeError(`entry ${want.entry} gets no file`);
   readError = null;
   inputs = files;

@@ -21,6 +21,9 @@ export class Archive {
     this.#name = source.file.name;
     this.kind = info.kind;
     this.layout = info.layout;
+    // The kind's facts, for deciding without its name.
+    this.holdsMidi = info.holdsMidi;
+    this.formatPerEntry = info.formatPerEntry;
     this.count = info.count;
     this.entries = info.entries;
   }

@@ -144,7 +144,7 @@ function fact(label, value) {
 function factsHtml(item) {
   const a = item.archive;
   return `<dl class="facts">${fact('kind', a.kind.toUpperCase())}${
-    a.kind === 'wlk' ? fact('layout', a.layout ? t(a.layout) : t('none')) : ''}${
+    a.layout !== null ? fact('layout', t(a.layout)) : ''}${
     fact('entries', number(a.count))}${fact('size', `${number(item.file.size)} B`)}</dl>`;
 }
 
@@ -155,10 +155,10 @@ function actionsHtml(item) {
   let html = `<div class="actions">${button('zip-all', 'saveAllZip', busy)}${button('zip-selected', 'saveSelectedZip', none)}`;
   if (canPickFolder) html += button('folder-all', 'saveAllFolder', busy) + button('folder-selected', 'saveSelectedFolder', none);
   html += button('save-archive', 'editSaveArchive', item.job || !item.replaced?.size ? ' disabled' : '');
-  if (item.archive.kind === 'wlk') {
+  if (item.archive.formatPerEntry) {
     html += `<label class="take-format"><input type="checkbox" data-option="take-format"${item.takeFormat ? ' checked' : ''}> ${escapeHtml(t('editTakeFormat'))}</label>`;
   }
-  if (item.archive.kind === 'mlk') {
+  if (item.archive.holdsMidi) {
     html += button('wave-all', 'saveAllWave', busy) + button('wave-selected', 'saveSelectedWave', none);
     html += `<label class="wave-loops">${escapeHtml(t('waveLoops'))} <input type="number" data-option="wave-loops" min="0" max="9" step="1" value="${item.waveLoops ?? 0}"></label>`;
   }

@@ -96,7 +96,7 @@ export function actionsHtml(item, entry, words) {
     }
     html += `<button tabindex="-1" class="quiet" data-action="save" aria-label="${escapeHtml(words.saveLabel(entry.name))}">${words.save}</button>`;
     const problem = midiProblem(item, entry);
-    if (item.archive.kind === 'mlk' && !problem) {
+    if (item.archive.holdsMidi && !problem) {
       html += `<button tabindex="-1" class="quiet" data-action="save-wave" aria-label="${escapeHtml(words.saveWaveLabel(entry.name))}">${words.saveWave}</button>`;
     }
     html += replaceHtml(item, entry);

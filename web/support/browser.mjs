@@ -1,5 +1,7 @@
-// Debian's chromium, headless, driven by puppeteer-core, and a static server
-// on 127.0.0.1 that logs every request: for the module's test page and the
+// The browser the tests drive, headless, through puppeteer-core: Debian's
+// chromium (over its DevTools protocol), or with WMDSPLIT_TEST_BROWSER=firefox
+// Debian's firefox-esr (over WebDriver BiDi); and a static server on
+// 127.0.0.1 that logs every request: for the module's test page and the
 // module, or for the page itself.
 import fs from 'node:fs';
 import http from 'node:http';
@@ -9,7 +11,15 @@ import puppeteer from 'puppeteer-core';
 
 import { mustExist, webBuild } from './tool.mjs';
 
-// The browser: CHROMIUM, or the first chromium on PATH.
+const BROWSERS = ['chromium', 'firefox'];
+
+// The browser of this run: WMDSPLIT_TEST_BROWSER, chromium when unset.
+export const testBrowser = process.env.WMDSPLIT_TEST_BROWSER || 'chromium';
+if (!BROWSERS.includes(testBrowser)) {
+  throw new Error(`WMDSPLIT_TEST_BROWSER is ${testBrowser}: it names one of ${BROWSERS.join(', ')}`);
+}
+
+// The chromium: CHROMIUM, or the first chromium on PATH.
 export function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const dir of (process.env.PATH ?? '').split(path.delimiter).filter(Boolean)) {
@@ -24,20 +34,45 @@ export function chromiumPath() {
   throw new Error("chromium is missing: install Debian's chromium, or set CHROMIUM to a Chromium or Chrome");
 }
 
-export async function launchBrowser() {
-  const executablePath = chromiumPath();
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-chromium-'));
+// The Firefox: FIREFOX, or Debian's firefox-esr.
+export function firefoxPath() {
+  const file = process.env.FIREFOX ?? '/usr/bin/firefox-esr';
+  if (!fs.existsSync(file)) throw new Error(`${file} is missing: install Debian's firefox-esr, or set FIREFOX to a Firefox`);
+  return file;
+}
+
+function launchChromium(profile) {
   const args = [
     '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
   ];
   // Chromium's sandbox refuses to start as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath, headless: true, args,
+  return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+function launchFirefoxEsr(profile) {
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: firefoxPath(), headless: true, userDataDir: profile,
+    extraPrefsFirefox: {
+      // Downloads go, unasked, to the folder each browser context is given.
+      'browser.download.folderList': 2, 'browser.download.useDownloadDir': true,
+      'browser.download.dir': path.join(profile, 'downloads'),
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.download.start_downloads_in_tmp_dir': false,
+      'media.autoplay.default': 0,
+    },
   });
+}
+
+// Launches `name` (the run's browser unless given) with a profile of its own;
+// close() ends it and removes the profile.
+export async function launchBrowser(name = testBrowser) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `wmdsplit-${name}-`));
+  const browser = await (name === 'firefox' ? launchFirefoxEsr(profile) : launchChromium(profile));
   return {
     browser,
+    name,
     async close() {
       await browser.close();
       fs.rmSync(profile, { recursive: true, force: true });
@@ -45,14 +80,8 @@ export async function launchBrowser() {
   };
 }
 
-// Debian's firefox-esr, headless (for the benchmark), driven over WebDriver
-// BiDi.
-export async function launchFirefox() {
-  const browser = await puppeteer.launch({
-    browser: 'firefox', executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr', headless: true,
-  });
-  return { browser, close: () => browser.close() };
-}
+// Debian's firefox-esr, whatever the run's browser (for the benchmarks).
+export const launchFirefox = () => launchBrowser('firefox');
 
 // The page gives the tests a file chooser (for disk-backed Files), the
 // chosen file of a name as window.chosen(name), and the module's exports
@@ -146,23 +175,24 @@ export async function servePage() {
   return { ...server, url: `${server.url}wmdsplit.html` };
 }
 
-// The bytes of the Blob an expression gives in the page, read through the
-// DevTools protocol: faster than text made in the page for a large one.
-export async function blobBytes(page, expression) {
-  const session = await page.createCDPSession();
+// The bytes of the Blob an expression gives in the page, read there in
+// slices and sent over as base64.
+export async function blobBytes(page, expression, slice = 8 << 20) {
+  const blob = await page.evaluateHandle(expression);
   try {
-    const { result } = await session.send('Runtime.evaluate', { expression });
-    const { uuid } = await session.send('IO.resolveBlob', { objectId: result.objectId });
-    const handle = `blob:${uuid}`;
+    const size = await blob.evaluate((b) => b.size);
     const parts = [];
-    for (;;) {
-      const { data, base64Encoded, eof } = await session.send('IO.read', { handle, size: 16 << 20 });
-      parts.push(Buffer.from(data, base64Encoded ? 'base64' : 'latin1'));
-      if (eof) break;
+    for (let at = 0; at < size; at += slice) {
+      const text = await blob.evaluate(async (b, from, to) => {
+        const bytes = new Uint8Array(await b.slice(from, to).arrayBuffer());
+        let s = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        return btoa(s);
+      }, at, at + slice);
+      parts.push(Buffer.from(text, 'base64'));
     }
-    await session.send('IO.close', { handle });
     return Buffer.concat(parts);
   } finally {
-    await session.detach();
+    await blob.dispose();
   }
 }

@@ -1,9 +1,10 @@
-// Drives the page in Debian's chromium, headless: opens it from file://,
-// records page errors, requests made after load, and downloads.
+// Drives the page in the run's browser (support/browser.mjs): opens it from
+// file://, records page errors, requests made after load, and downloads.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { testBrowser } from './browser.mjs';
 import { webBuild } from './tool.mjs';
 
 export const pagePath = path.join(webBuild, 'wmdsplit.html');
@@ -14,8 +15,12 @@ export function scratch(prefix) {
 
 // Opens the page (from file:// unless `url` is given) in a fresh tab. `before` runs in the page ahead of its own
 // script (to replace the folder picker, say).
+// A browser's file while it downloads: chromium's .crdownload, Firefox's .part.
+const unfinished = (name) => /\.(crdownload|part)$/.test(name);
+
 export async function openPage(browser, { language = 'en-US', before = null, viewport = { width: 1280, height: 900 }, url = pathToFileURL(pagePath).href } = {}) {
-  const context = await browser.createBrowserContext();
+  const downloads = scratch('downloads');
+  const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
   const page = await context.newPage();
   await page.setViewport(viewport);
   const errors = [];
@@ -29,34 +34,66 @@ export async function openPage(browser, { language = 'en-US', before = null, vie
   // ZIPs go to the downloads, where the tests collect them, unless `before` gives a save picker of its own.
   await page.evaluateOnNewDocument(() => { window.showSaveFilePicker = undefined; });
   if (before) await page.evaluateOnNewDocument(before);
-  const downloads = scratch('downloads');
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true, browserContextId: context.id });
-  const done = new Map();
-  const names = new Map();
-  session.on('Browser.downloadWillBegin', (e) => names.set(e.guid, e.suggestedFilename));
-  session.on('Browser.downloadProgress', (e) => {
-    if (e.state === 'completed') done.set(names.get(e.guid), path.join(downloads, names.get(e.guid)));
-  });
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForSelector('#file-input');
   // From here on the page may make no request of its own: only blob: and data: URLs.
   page.on('request', (request) => {
     if (!/^(blob|data):/.test(request.url())) requests.push(request.url());
   });
+  // A file collected is moved aside, so that a later download of its name
+  // gets that name again.
+  const taken = new Map();
+  const collected = path.join(downloads, '..', `${path.basename(downloads)}-collected`);
+  fs.mkdirSync(collected);
+  const finished = (name) => {
+    const names = fs.readdirSync(downloads);
+    return names.includes(name) && !names.some(unfinished);
+  };
   const download = async (name, timeout = 20000) => {
+    if (taken.has(name)) return fs.readFileSync(taken.get(name));
     const until = Date.now() + timeout;
-    while (!done.has(name)) {
-      if (Date.now() > until) throw new Error(`no download named ${name}; saw ${[...done.keys()].join(', ') || 'none'}`);
+    // Twice in a row: Firefox makes the file empty before its .part.
+    for (let seen = 0; seen < 2; seen = finished(name) ? seen + 1 : 0) {
+      if (Date.now() > until) throw new Error(`no download named ${name}; saw ${fs.readdirSync(downloads).join(', ') || 'none'}`);
       await new Promise((r) => setTimeout(r, 50));
     }
-    return fs.readFileSync(done.get(name));
+    const file = path.join(collected, `${taken.size}-${name}`);
+    fs.renameSync(path.join(downloads, name), file);
+    taken.set(name, file);
+    return fs.readFileSync(file);
   };
   const finish = async () => {
     await context.close();
-    fs.rmSync(downloads, { recursive: true, force: true });
+    for (const dir of [downloads, collected]) fs.rmSync(dir, { recursive: true, force: true });
   };
-  return { page, errors, requests, download, downloads: done, finish };
+  return {
+    page, errors, requests, download, finish,
+    // Every file handed to the downloads, finished or not, by name.
+    get downloads() {
+      return new Map([...taken, ...fs.readdirSync(downloads).map((name) => [name, path.join(downloads, name)])]);
+    },
+  };
+}
+
+// Shows the page as with the system's light or dark scheme: chromium
+// emulates the media feature; Firefox over BiDi cannot, so the page's
+// (prefers-color-scheme) rules are made to match or not, and its colour
+// scheme is set to the one asked for.
+export async function emulateColorScheme(page, scheme) {
+  if (testBrowser === 'chromium') {
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    return;
+  }
+  await page.evaluate((dark) => {
+    window.colorSchemeRules ??= [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
+      .filter((rule) => rule instanceof CSSMediaRule && /prefers-color-scheme/.test(rule.conditionText))
+      .map((rule) => [rule, rule.media.mediaText]);
+    for (const [rule, text] of window.colorSchemeRules) {
+      rule.media.mediaText = text.replace(/\(\s*prefers-color-scheme\s*:\s*(dark|light)\s*\)/g,
+        (_, value) => ((value === 'dark') === dark ? 'all' : 'not all'));
+    }
+    document.documentElement.style.colorScheme = dark ? 'dark' : 'light';
+  }, scheme === 'dark');
 }
 
 // Writes the archives to a fresh directory and returns their paths.

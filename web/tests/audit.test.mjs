@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import { layoutCases } from './page-archives.mjs';
 import { pattern } from '../support/archives.mjs';
-import { openPage, writeArchives, panels, pagePath } from '../support/page.mjs';
+import { emulateColorScheme, openPage, writeArchives, panels, pagePath } from '../support/page.mjs';
 import { pageSuite } from './page-suite.mjs';
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -30,7 +30,7 @@ for (const [language, scheme, width, height] of table) {
       { name: 'NOTES.TXT', bytes: pattern(64, 1) }];
     const session = await openPage(suite.browser, { language, viewport: { width, height } });
     const { page } = session;
-    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    await emulateColorScheme(page, scheme);
     await (await page.$('#file-input')).uploadFile(...writeArchives(suite.dir, cases));
     const [first] = await panels(page, cases.length);
     // Something plays, a filter narrows a table, a row is selected, and the cursor is on a row.

@@ -1,5 +1,5 @@
-// The page's faults as a new user meets them, from file:// in headless
-// chromium: an archive changed or removed after it was opened, the texts of
+// The page's faults as a new user meets them, from file:// in the
+// headless browser: an archive changed or removed after it was opened, the texts of
 // failures in both languages, entries with nothing to hear, where the focus
 // goes, Japanese archive names, progress inside large entries, and many
 // archives open at once.

@@ -1,4 +1,4 @@
-// What users of archive browsers reach for first, in headless chromium from
+// What users of archive browsers reach for first, in the headless browser from
 // file://: the keyboard alone from opening to closing, with its Tab presses
 // counted; filter, sort and ranges; the player's steps and waveform; every
 // open archive as one ZIP; and the smaller things a new user trips on.
@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import { unzipSync } from 'fflate';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
-import { openPage, writeArchives, panels, readPanel, pagePath } from '../support/page.mjs';
+import { emulateColorScheme, openPage, writeArchives, panels, readPanel, pagePath } from '../support/page.mjs';
 import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
@@ -336,7 +336,7 @@ test('the focus ring stands out 3:1 in light and dark, and a phone keeps a name 
   for (const scheme of ['light', 'dark']) {
     const session = await openPage(suite.browser, { viewport: { width: 375, height: 740 } });
     const { page } = session;
-    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    await emulateColorScheme(page, scheme);
     await choose(page, [layoutCases()[0]]);
     const [panel] = await panels(page, 1);
     await page.keyboard.press('Tab');

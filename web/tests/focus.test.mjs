@@ -1,4 +1,4 @@
-// Where the focus and the scroll go, from file:// in headless chromium:
+// Where the focus and the scroll go, from file:// in the headless browser:
 // after a row's WAVE render, after "Back to the built-in bank", after Close
 // and after a save, each back on the control or row the user was on, or on
 // its nearest neighbour, with the scroll kept.

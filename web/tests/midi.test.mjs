@@ -1,4 +1,4 @@
-// The module's MIDI side in headless chromium: facts of MIDI entries,
+// The module's MIDI side in the headless browser: facts of MIDI entries,
 // rendering to WAVE (length, sound, sameness, loops, ZIP, cancel), the
 // damaged entries, and the user's own sound bank.
 import assert from 'node:assert/strict';
@@ -12,7 +12,7 @@ import { squareWaveBank } from '../support/soundfont.mjs';
 import { controller, note, program, smf, track } from '../support/midi.mjs';
 import { crc32, readZip } from '../support/zip.mjs';
 
-let chromium;
+let launched;
 let server;
 let page;
 const errors = [];
@@ -62,8 +62,8 @@ const render = (index, options = {}) => inPage(async (wmd, a, index, options) =>
 
 before(async () => {
   server = await serveModule();
-  chromium = await launchBrowser();
-  page = await chromium.browser.newPage();
+  launched = await launchBrowser();
+  page = await launched.browser.newPage();
   page.on('pageerror', (e) => errors.push(e));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(new Error(m.text())); });
   await page.goto(server.url);
@@ -71,7 +71,7 @@ before(async () => {
 });
 
 after(async () => {
-  await chromium?.close();
+  await launched?.close();
   await server?.close();
   assert.deepEqual(errors.map(String), []);
 });
@@ -252,7 +252,7 @@ describe('the pool of workers', () => {
     const { entries } = songArchive();
     const songs = path.join(dir, 'SONGS.MLK');
     fs.writeFileSync(songs, mlk([0, 1, 0, 1].map((k) => ({ data: entries[k].data }))).bytes);
-    const probe = await chromium.browser.newPage();
+    const probe = await launched.browser.newPage();
     try {
       // A machine of four cores, and every worker the page starts counted.
       await probe.evaluateOnNewDocument(() => {
@@ -298,7 +298,7 @@ describe('the pool of workers', () => {
   });
 
   test('every worker the module starts, the synthesizer\'s too, answers a request it does not know with an error', { timeout: 60000 }, async () => {
-    const probe = await pageKeepingWorkers(chromium.browser, server.url);
+    const probe = await pageKeepingWorkers(launched.browser, server.url);
     try {
       const b64 = Buffer.from(songArchive().bytes).toString('base64');
       const replies = await probe.evaluate(async (b64) => {

@@ -1,4 +1,4 @@
-// wmdsplit.mjs in headless chromium, served from 127.0.0.1, against the
+// wmdsplit.mjs in the headless browser, served from 127.0.0.1, against the
 // console tool in argument mode on the same archives: the same names, the
 // same fields and the same bytes, or the same message.
 import assert from 'node:assert/strict';
@@ -16,7 +16,7 @@ import { crc32, readZip } from '../support/zip.mjs';
 
 const MiB = 2 ** 20;
 let root;
-let chromium;
+let launched;
 let server;
 let page;
 const outside = [];  // requests the page made anywhere but the server
@@ -100,8 +100,8 @@ before(async () => {
   uploads.push(changedPath);
 
   server = await serveModule();
-  chromium = await launchBrowser();
-  page = await chromium.browser.newPage();
+  launched = await launchBrowser();
+  page = await launched.browser.newPage();
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     const url = request.url();
@@ -119,7 +119,7 @@ before(async () => {
 });
 
 after(async () => {
-  await chromium?.close();
+  await launched?.close();
   await server?.close();
   if (root) fs.rmSync(root, { recursive: true, force: true });
 });
@@ -138,7 +138,8 @@ function openInPage(name) {
       }
       const zip = await a.extractAll();
       const result = {
-        kind: a.kind, layout: a.layout, count: a.count, entries: a.entries, files,
+        kind: a.kind, layout: a.layout, holdsMidi: a.holdsMidi, formatPerEntry: a.formatPerEntry,
+        count: a.count, entries: a.entries, files,
         zip: { type: zip.type, bytes: await window.base64(zip) },
       };
       a.close();
@@ -174,6 +175,8 @@ describe('an archive opened by the module and by the console tool', () => {
       assert.equal(c.tool.status, 0, c.tool.stdout);
       assert.equal(got.kind, c.kind);
       assert.equal(got.layout, c.layout);
+      assert.equal(got.holdsMidi, c.kind === 'mlk');
+      assert.equal(got.formatPerEntry, c.kind === 'wlk');
       const printed = Number(c.tool.stdout.match(/ファイル数： (\d+)/)[1]);
       assert.equal(got.count, printed);
       assert.equal(got.entries.length, printed);
@@ -428,7 +431,7 @@ describe('the module', () => {
 
   test('the worker answers an operation it does not know with an error', { timeout: 20000 }, async () => {
     // The module's workers, caught as it starts them.
-    const probe = await pageKeepingWorkers(chromium.browser, server.url);
+    const probe = await pageKeepingWorkers(launched.browser, server.url);
     try {
       await probe.waitForFunction(() => window.workers.length > 0);
       const replies = await probe.evaluate(() => Promise.all(['unzip', 'constructor', undefined].map((op, k) =>

@@ -1,11 +1,11 @@
-// The module's replace, restore, save and createArchive in headless
-// chromium (or firefox-esr), against the console's wmdpack on the same files: the same
+// The module's replace, restore, save and createArchive in the run's
+// browser, against the console's wmdpack on the same files: the same
 // bytes, or a refusal with a code, the archive's earlier changes kept.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { dat, mlk, pattern, plainWlk, signedWlk } from '../support/archives.mjs';
-import { launchBrowser, launchFirefox, serveModule } from '../support/browser.mjs';
+import { launchBrowser, serveModule } from '../support/browser.mjs';
 import { note, smf, track } from '../support/midi.mjs';
 import { packed, wave } from '../support/packing.mjs';
 import { runTool } from '../support/tool.mjs';
@@ -16,8 +16,7 @@ let page;
 
 before(async () => {
   server = await serveModule();
-  // WMDSPLIT_TEST_FIREFOX=1 runs the same cases in Debian's firefox-esr.
-  launched = process.env.WMDSPLIT_TEST_FIREFOX ? await launchFirefox() : await launchBrowser();
+  launched = await launchBrowser();
   page = await launched.browser.newPage();
   await page.goto(server.url);
   await page.waitForFunction(() => document.title === 'ready');

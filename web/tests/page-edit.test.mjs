@@ -1,4 +1,4 @@
-// Replacing entries and writing archives on the page, in headless chromium
+// Replacing entries and writing archives on the page, in the headless browser
 // from file://: replace by a row's button, by the keyboard and by a drop;
 // a WAVE in another format converted (a 1 kHz tone keeps its pitch and its
 // level); the saved archive byte for byte what wmdpack writes; play as it

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
 import { servePage } from '../support/browser.mjs';
-import { openPage, writeArchives, dropFiles, panels, readPanel, pagePath } from '../support/page.mjs';
+import { emulateColorScheme, openPage, writeArchives, dropFiles, panels, readPanel, pagePath } from '../support/page.mjs';
 import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
 import { readZip } from '../support/zip.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
@@ -408,7 +408,7 @@ test('every control has a name, and the page fits a phone and a desktop in light
   for (const [width, height, scheme] of table) {
     const session = await openPage(suite.browser, { viewport: { width, height } });
     const { page } = session;
-    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    await emulateColorScheme(page, scheme);
     await choose(page, writeArchives(suite.dir, cases.slice(0, 2)));
     await panels(page, 2);
     const layout = await page.evaluate(() => ({

@@ -1,4 +1,4 @@
-// Playing WAVE entries in the page, from file:// in headless chromium: an
+// Playing WAVE entries in the page, from file:// in the headless browser: an
 // entry of any size plays from slices of the file, says that it loads
 // while it does, stops at once, and a failure of the browser's player is
 // never told as a change on disk.

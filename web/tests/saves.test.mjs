@@ -1,4 +1,4 @@
-// What the page says of a save, from file:// in headless chromium: a single
+// What the page says of a save, from file:// in the headless browser: a single
 // entry's save moves a bar with its bytes and can be cancelled; "Saved"
 // only once a file the user picked is closed, and "handed to the
 // downloads" where the page can do no more; and the page's own read of a

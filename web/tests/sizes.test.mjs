@@ -1,4 +1,4 @@
-// The page at every size, from file:// in headless chromium: on a phone of
+// The page at every size, from file:// in the headless browser: on a phone of
 // 320 or 375 px every fact a row shows on a desktop is there to read, in
 // both languages, and at 200 % and 400 % zoom (the CSS viewport of a
 // 1280 x 900 window at that zoom) the player bar never hides the row the
