@@ -11,10 +11,17 @@ bool ArchiveReader::fetch() {
 
 bool ArchiveReader::read_le(uint8_t width, uint32_t* value) {
   uint32_t v = 0;
-  for (uint8_t i = 0; i < width; ++i) {
-    const int b = read_byte();
-    if (b < 0) return false;
-    v |= static_cast<uint32_t>(b) << (8 * i);
+  if (at_ < block_size_ && block_size_ - at_ >= width) {
+    // The whole field within the block: straight from it.
+    for (uint8_t i = 0; i < width; ++i) v |= static_cast<uint32_t>(block_[at_ + i]) << (8 * i);
+    at_ += width;
+    pos_ += width;
+  } else {
+    for (uint8_t i = 0; i < width; ++i) {
+      const int b = read_byte();
+      if (b < 0) return false;
+      v |= static_cast<uint32_t>(b) << (8 * i);
+    }
   }
   *value = v;
   return true;
