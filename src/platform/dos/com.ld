@@ -5,10 +5,11 @@
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
-/* The data segment's size, which the start-up code keeps for the program. */
-__data_bytes = 0x10000;
+/* The data segment's size, which the start-up code keeps for the program:
+   63 KiB, so that with the copy block the run keeps less than 160 KiB. */
+__data_bytes = 0xFC00;
 /* Below the top of the data segment: the stack, which the heap never enters. */
-__stack_top = 0xFFF0;
+__stack_top = __data_bytes - 0x10;
 __stack_bytes = 0x1000;
 
 SECTIONS
@@ -45,7 +46,10 @@ SECTIONS
     __bss_end = .;
   }
   __heap_start = __bss_end;
-  __heap_end = __stack_top - __stack_bytes;
+  /* A test build holds part of the heap back (--defsym), to make an
+     allocation fail that never fails in the tool itself. */
+  PROVIDE(__heap_held_back = 0);
+  __heap_end = __stack_top - __stack_bytes - __heap_held_back;
   ASSERT(__heap_start < __heap_end, "the data leave no room for the heap")
   ASSERT(0x100 + SIZEOF(.text) <= 0x10000, "the code exceeds its segment")
 
