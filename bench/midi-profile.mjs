@@ -6,8 +6,9 @@
 // finding the hot paths, not a benchmark with targets; nothing of the
 // songs is kept.
 //
-//   node bench/midi-profile.mjs [--firefox] [--renders N] [--top N] FILE.mid ...
-// WMDSPLIT_WEB_BUILD names the web build (its bank, and its page for
+//   node bench/midi-profile.mjs [--firefox] [--renders N] [--top N] [FILE.mid ...]
+// Without files it takes the General MIDI piece of bench/midi.mjs, 20 s of
+// it. WMDSPLIT_WEB_BUILD names the web build (its bank, and its page for
 // --firefox). The page's worker is minified, so Firefox names its functions
 // as the bundle does.
 import fs from 'node:fs';
@@ -28,8 +29,11 @@ const renders = option('--renders', 3);
 const top = option('--top', 25);
 const files = args;
 if (files.length === 0) {
-  console.error('usage: node bench/midi-profile.mjs [--firefox] [--renders N] [--top N] FILE.mid ...');
-  process.exit(2);
+  const { generalMidiSong } = await import('../web/support/midi.mjs');
+  const piece = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-midi-profile-')), 'piece.mid');
+  fs.writeFileSync(piece, generalMidiSong(20));
+  files.push(piece);
+  process.on('exit', () => fs.rmSync(path.dirname(piece), { recursive: true, force: true }));
 }
 const bankDir = path.join(webBuild, 'web/bank');
 const bankFile = path.join(bankDir, fs.readdirSync(bankDir).find((f) => f.endsWith('.sf3')));
