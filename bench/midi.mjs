@@ -220,6 +220,8 @@ try {
         const [ffFirst, ...ffRest] = got.times;
         console.log(`  firefox ${await firefox.browser.version()}: first ${ffFirst.toFixed(0)} ms, then ${ffRest.map((t) => t.toFixed(0)).join(' ')} ms`);
         target('firefox render speed, x real time', audio / (median(ffRest) / 1000), '>=', 15, ' x');
+        const zip = await zipOfWaves(firefox.browser);
+        console.log(`  firefox ZIP of 4 WAVE files (${zip.music.toFixed(0)} s of music, ${zip.cores} cores): ${median(zip.times).toFixed(0)} ms, ${(zip.music / (median(zip.times) / 1000)).toFixed(1)} x real time`);
       } finally {
         await firefox.close();
       }
@@ -230,14 +232,23 @@ try {
     console.log(`  firefox: not measured (${smoke === '1' ? 'smoke run' : 'install firefox-esr'})`);
   }
 
-  const page = await chromium.browser.newPage();
+  const zip = await zipOfWaves(chromium.browser);
+  console.log(`  ZIP of 4 WAVE files (${zip.music.toFixed(0)} s of music, ${zip.cores} cores): ${median(zip.times).toFixed(0)} ms, ${(zip.music / (median(zip.times) / 1000)).toFixed(1)} x real time`);
+} finally {
+  await chromium.close();
+  await server.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+
+// The ZIP of four files' WAVE (renderAll) in the module's test page, after
+// a first one (workers warm where they are kept).
+async function zipOfWaves(browser) {
+  const page = await browser.newPage();
   await page.goto(server.url);
   await page.waitForFunction(() => document.title === 'ready');
-  await (await page.$('#files')).uploadFile(archive, several);
-
-  // The ZIP of four files' WAVE (renderAll), workers warm.
-  const zip = await page.evaluate(async (n) => {
-    const a = await window.wmd.openArchive(document.getElementById('files').files[1]);
+  const zip = await page.evaluate(async (b64, n) => {
+    const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const a = await window.wmd.openArchive(new File([data], 'SEVERAL.MLK'));
     await a.renderAll();
     const times = [];
     for (let i = 0; i < n; i++) {
@@ -248,10 +259,7 @@ try {
     const music = a.entries.reduce((sum, e) => sum + e.midi.duration, 0);
     a.close();
     return { times, music, cores: navigator.hardwareConcurrency };
-  }, Number(runs));
-  console.log(`  ZIP of 4 WAVE files (${zip.music.toFixed(0)} s of music, ${zip.cores} cores): ${median(zip.times).toFixed(0)} ms, ${(zip.music / (median(zip.times) / 1000)).toFixed(1)} x real time`);
-} finally {
-  await chromium.close();
-  await server.close();
-  fs.rmSync(dir, { recursive: true, force: true });
+  }, fs.readFileSync(several).toString('base64'), Number(runs));
+  await page.close();
+  return zip;
 }

@@ -21,6 +21,10 @@ let listeners = 0;         // playbacks open on it
 const IDLE_WORKERS = 2;
 // The worker's errors, made again of their own classes.
 const ERRORS = { BankError, MidiError };
+// Firefox renders 1.4 to 1.7 times slower in a worker that has rendered
+// before, the bank's reading included (figures in bench/RESULTS.md): there
+// a render worker serves one render and ends.
+const ONE_RENDER_A_WORKER = /\bFirefox\//.test(globalThis.navigator?.userAgent ?? '');
 
 pool.define('synth', () => new SynthWorker());
 // A place in the pool for a worker made by hand (a bank's check).
@@ -86,8 +90,10 @@ async function synthWorker() {
 }
 
 // A worker done with: idle in the pool while few are, else ended.
-function giveBack(worker) {
-  if (!worker.stopped && pool.idleCount('synth') >= IDLE_WORKERS) worker.stop(new Error('not needed'));
+function giveBack(worker, rendered = false) {
+  if (!worker.stopped && (pool.idleCount('synth') >= IDLE_WORKERS || (rendered && ONE_RENDER_A_WORKER))) {
+    worker.stop(new Error('not needed'));
+  }
   if (worker.stopped) pool.discard(worker); else pool.release(worker);
 }
 
@@ -154,7 +160,7 @@ export async function renderMidi(bytes, { sampleRate, loops, signal, onProgress 
     throw error;
   } finally {
     signal?.removeEventListener('abort', cancel);
-    giveBack(worker);
+    giveBack(worker, true);
   }
 }
 

@@ -304,10 +304,15 @@ describe('the pool of workers', () => {
       const replies = await probe.evaluate(async (b64) => {
         const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
         const a = await window.wmd.openArchive(new File([data], 'SONG.MLK'));
-        // A render starts a synthesizer's worker beside the engine's.
-        await a.render(0);
-        return Promise.all(window.workers.map((worker) => window.ask(worker, { id: 999, op: 'unzip', args: {} })
+        // A render starts a synthesizer's worker beside the engine's; they
+        // are asked while it runs (firefox ends a render's worker after it).
+        const engines = window.workers.length;
+        const rendering = a.render(0);
+        while (window.workers.length <= engines) await new Promise((resolve) => setTimeout(resolve, 5));
+        const asked = await Promise.all(window.workers.map((worker) => window.ask(worker, { id: 999, op: 'unzip', args: {} })
           .then((reply) => ({ name: reply.error?.name, message: reply.error?.message, result: reply.result }))));
+        await rendering;
+        return asked;
       }, b64);
       assert.ok(replies.length >= 2, `${replies.length} workers: the engine's and a synthesizer's`);
       for (const reply of replies) {
