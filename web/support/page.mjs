@@ -160,3 +160,15 @@ export async function chooseArchives(page, dir, cases) {
   await page.waitForFunction(() => !document.querySelector('section.archive table[aria-busy]'), { timeout: 20000 });
   return found;
 }
+
+// Clicks the element of selector under root (a page or an element), first
+// scrolled to the middle of the view: a table draws its rows again as it
+// scrolls, so the element is looked up again after.
+export async function clickOn(root, selector) {
+  await root.$eval(selector, (el) => new Promise((resolve) => {
+    el.scrollIntoView({ block: 'center' });
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+  }));
+  const element = await root.$(selector);
+  await element.click();
+}
