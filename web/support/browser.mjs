@@ -65,6 +65,8 @@ function launchFirefoxEsr(profile) {
       'browser.download.dir': path.join(profile, 'downloads'),
       'browser.download.always_ask_before_handling_new_types': false,
       'browser.download.start_downloads_in_tmp_dir': false,
+      // The downloads panel would take the keyboard from the page.
+      'browser.download.alwaysOpenPanel': false,
       'media.autoplay.default': 0,
       // No sound device here: a stand-in output that plays in real time.
       'media.cubeb.force_mock_context': true,

@@ -53,11 +53,13 @@ test('keyboard only: open, move, select, play, save, close and switch language, 
   const [panel] = await panels(page, 1);
   await page.focus('#file-input');
 
+  // The folder saves are there only where the browser lets a page write into a folder.
+  const folderSaves = await page.evaluate(() => typeof window.showDirectoryPicker === 'function');
   // From the chooser into the table: the panel's controls, then the table as one stop.
   const intoTable = await tabTo(page, 'row 0');
-  // The ZIP of everything, the sound bank's chooser, Close, two save buttons (the selection's are off), the filter,
-  // the header's box and six sort buttons.
-  assert.equal(intoTable, 14, 'Tab presses from the chooser to the table');
+  // The ZIP of everything, the sound bank's chooser, Close, the ZIP and folder saves of all (the selection's are
+  // off), the filter, the header's box and six sort buttons; never the box the table scrolls in.
+  assert.equal(intoTable, folderSaves ? 14 : 13, 'Tab presses from the chooser to the table');
   tabs += intoTable;
   // One more Tab leaves the table, whatever its 999 rows.
   await page.keyboard.press('Tab');
@@ -93,7 +95,7 @@ test('keyboard only: open, move, select, play, save, close and switch language, 
 
   // Back past the six sort buttons, the header's box, the filter and the two folder saves.
   const toZip = await tabTo(page, 'zip-selected', { shift: true });
-  assert.equal(toZip, 11, 'Tab presses from the table back to Save selected');
+  assert.equal(toZip, folderSaves ? 11 : 9, 'Tab presses from the table back to Save selected');
   tabs += toZip;
   await page.keyboard.press('Enter');
   const zip = unzipSync(new Uint8Array(await session.download('TABLE999.zip')));
@@ -110,7 +112,7 @@ test('keyboard only: open, move, select, play, save, close and switch language, 
   tabs += await tabTo(page, 'language', { shift: true });
   await page.keyboard.press('Enter');
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
-  assert.equal(tabs, 33, 'Tab presses in all for a 999-entry archive');
+  assert.equal(tabs, folderSaves ? 33 : 30, 'Tab presses in all for a 999-entry archive');
   await finish(session);
 });
 
