@@ -252,15 +252,25 @@ const folderPicker = () => {
   window.showDirectoryPicker = async () => navigator.storage.getDirectory();
 };
 
+// The folder's files by name, their bytes as Buffers (sent as base64: WebDriver
+// BiDi fails on arrays of a few million numbers).
 async function folderContents(page) {
-  return page.evaluate(async () => {
+  const found = await page.evaluate(async () => {
     const root = await navigator.storage.getDirectory();
     const out = {};
     for await (const [name, handle] of root.entries()) {
-      out[name] = handle.kind === 'file' ? [...new Uint8Array(await (await handle.getFile()).arrayBuffer())] : 'folder';
+      if (handle.kind !== 'file') {
+        out[name] = 'folder';
+        continue;
+      }
+      const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      out[name] = btoa(text);
     }
     return out;
   });
+  return Object.fromEntries(Object.entries(found).map(([name, data]) => [name, data === 'folder' ? data : Buffer.from(data, 'base64')]));
 }
 
 async function putInFolder(page, name, data) {
@@ -303,7 +313,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   await page.waitForFunction(() => document.querySelector('.status')?.textContent.startsWith('Wrote 2'), { timeout: 20000 });
   folder = await folderContents(page);
   assert.deepEqual(Buffer.from(folder['BGM000.wav']), expected.get('BGM000.wav'));
-  assert.deepEqual(folder['BGM001.wav'], [4, 5, 6], 'the skipped file stays as it was');
+  assert.deepEqual([...folder['BGM001.wav']], [4, 5, 6], 'the skipped file stays as it was');
 
   // A one-entry archive whose output name is its own: the archive stays.
   const voice = { name: 'voice.wav', bytes: plainWlk([{ type: 0x8000, hz: 11025, data: pattern(500, 30) }]).bytes };
