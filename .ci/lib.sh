@@ -47,6 +47,20 @@ needs() {
   fi
 }
 
+# warning_free CMD...: runs a build and fails if a compiler warned in it.
+# The 32-bit builds (emscripten, DOS) are the ones to see a 64-bit value
+# narrowed to a size_t, which the 64-bit builds can't.
+warning_free() {
+  local scratch
+  new_scratch scratch
+  "$@" 2>&1 | tee "$scratch/build.log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
+  if grep -q 'warning:' "$scratch/build.log"; then
+    echo "the build warned: $*" >&2
+    return 1
+  fi
+}
+
 # check_skips_on SYSTEM REPORT [PATTERN...]: fails on a skipped case in
 # REPORT that can run on SYSTEM (posix, windows or dos), as the test sources
 # tag them, unless it matches one of the extended regular expressions given.

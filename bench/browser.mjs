@@ -1,9 +1,11 @@
 // The browser edition in headless chromium, beside the console tool's
 // figures from the same bench/run: saving every entry of the DAT archive of
-// case (a) as a ZIP, opening the 999-entry archive of case (b) in the page
-// until its table is drawn, saving one entry of the big size while the
-// engine's WebAssembly memory is watched, and (d) a changed copy of (a)
-// with one entry replaced, read through beside the archive itself.
+// case (a) as a ZIP, and those of the 999-entry archive of case (b),
+// opening (b) in the page until its table is drawn, saving one entry of the
+// big size while the engine's WebAssembly memory is watched, and (d) a
+// changed copy of (a) with one entry replaced, read through beside the
+// archive itself; then the page's own cases (e) to (g), below, with the
+// renderer process's memory read from /proc.
 //
 //   node bench/browser.mjs WORK MAKE_ARCHIVE A_COUNT A_SIZE B_COUNT B_SIZE BIG_SIZE
 //                          CONSOLE_A_SECONDS SMOKE RUNS
@@ -39,6 +41,57 @@ const median = (xs) => {
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
 
+// Chromium's processes on Linux, from /proc: the renderers among the
+// browser's descendants, and a process's resident and proportional set size.
+function rendererPids(browserPid) {
+  const children = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      children.set(ppid, [...(children.get(ppid) ?? []), Number(pid)]);
+    } catch { /* gone meanwhile */ }
+  }
+  const found = [];
+  const walk = (pid) => (children.get(pid) ?? []).forEach((child) => {
+    try {
+      if (fs.readFileSync(`/proc/${child}/cmdline`, 'utf8').includes('--type=renderer')) found.push(child);
+    } catch { /* gone meanwhile */ }
+    walk(child);
+  });
+  walk(browserPid);
+  return found;
+}
+function processMemory(pid) {
+  const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+  const bytes = (key) => Number(text.match(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm'))[1]) * 1024;
+  return { rss: bytes('Rss'), pss: bytes('Pss') };
+}
+// A process's CPU time so far, in clock ticks.
+function cpuTicks(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').slice(0, -1);
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return Number(fields[11]) + Number(fields[12]);
+}
+// The page a session opens, with its renderer process: the one that spends
+// the half second the page is kept busy, twice over (a renderer that was
+// closing may spend some of the first).
+async function pageWithRenderer(browser) {
+  const session = await openPage(browser);
+  const busiest = async () => {
+    const pids = rendererPids(browser.process().pid);
+    const before = pids.map(cpuTicks);
+    await session.page.evaluate(() => { const t0 = performance.now(); while (performance.now() - t0 < 500); });
+    const spent = pids.map((p, k) => cpuTicks(p) - before[k]);
+    return pids[spent.indexOf(Math.max(...spent))];
+  };
+  const seen = [await busiest(), await busiest()];
+  while (seen.at(-1) !== seen.at(-2) && seen.length < 5) seen.push(await busiest());
+  if (seen.at(-1) !== seen.at(-2)) throw new Error(`no one renderer of the page: ${seen.join(' ')}`);
+  return { ...session, renderer: seen.at(-1) };
+}
+const mib = (bytes) => (bytes / MiB).toFixed(1);
+
 let failed = false;
 function check(what, ok) {
   console.log(`  ${ok ? 'ok' : 'FAILED'}: ${what}`);
@@ -64,7 +117,7 @@ try {
   const page = await chromium.browser.newPage();
   await page.goto(server.url);
   await page.waitForFunction(() => document.title === 'ready');
-  await (await page.$('#files')).uploadFile(files.a, files.c);
+  await (await page.$('#files')).uploadFile(files.a, files.c, files.b);
 
   // (a) every entry as a ZIP: extractAll alone, the archive already open.
   const zip = await page.evaluate(async (n) => {
@@ -84,6 +137,22 @@ try {
   const files_a = Number(aCount) * (Number(aSize) + WAVE_HEADER);
   check(`the ZIP of (a) holds ${aCount} files (${zip.size} bytes)`,
     zip.count === Number(aCount) && zip.size > files_a);
+
+  // (a) beside many small entries: every entry of the 999-entry archive of
+  // (b) as a ZIP, the reference for the ZIP of many small archives in (g).
+  const manyZip = await page.evaluate(async (n) => {
+    const a = await window.wmd.openArchive(document.getElementById('files').files[2]);
+    const times = [];
+    let size = 0;
+    for (let i = 0; i < n; i++) {
+      const t0 = performance.now();
+      size = (await a.extractAll()).size;
+      times.push(performance.now() - t0);
+    }
+    a.close();
+    return { times, size };
+  }, Number(runs));
+  const manyZipSeconds = median(manyZip.times) / 1000;
 
   // (c) the single big entry, and the engine's memory after it.
   const big = await page.evaluate(async () => {
@@ -227,20 +296,35 @@ try {
   });
 
   const firstSound = [];
+  const playing = [];
   for (let i = 0; i < Number(runs); i++) {
-    const session = await openPage(chromium.browser);
+    const session = await pageWithRenderer(chromium.browser);
     await (await session.page.$('#file-input')).uploadFile(huge);
     await session.page.waitForSelector('section.archive tr[data-index="0"] [data-action="play"]');
+    const idle = processMemory(session.renderer);
     firstSound.push(await session.page.evaluate(() => new Promise((resolve) => {
       const player = document.getElementById('player');
       const t0 = performance.now();
       player.addEventListener('playing', () => resolve(performance.now() - t0), { once: true });
       document.querySelector('section.archive tr[data-index="0"] [data-action="play"]').click();
     })));
+    // The renderer's memory while it plays on, every 250 ms for 5 s, with a
+    // seek half way into the entry after 2.5 s.
+    const seen = [];
+    for (let k = 0; k < 20; k++) {
+      if (k === 10) await session.page.evaluate(() => { const p = document.getElementById('player'); p.currentTime = p.duration / 2; });
+      await new Promise((r) => setTimeout(r, 250));
+      seen.push(processMemory(session.renderer));
+    }
+    const at = await session.page.evaluate(() => ({ time: document.getElementById('player').currentTime, paused: document.getElementById('player').paused }));
+    playing.push({ idle, first: seen[0], most: Math.max(...seen.map((m) => m.rss)), last: seen.at(-1), at });
     await session.finish();
   }
   console.log(`  (e) Play of an entry of 2 GiB to its first sound: ${median(firstSound).toFixed(0)} ms (runs: ${firstSound.map((t) => t.toFixed(0)).join(' ')})`);
   target('(e) first sound, ms', median(firstSound), '<', 1000);
+  for (const p of playing) {
+    console.log(`  (e) renderer while it plays: RSS ${mib(p.idle.rss)} MiB before Play, ${mib(p.first.rss)} MiB at 0.25 s, at most ${mib(p.most)} MiB over 5 s (a seek half way at 2.5 s), ${mib(p.last.rss)} MiB at the end; PSS ${mib(p.idle.pss)} then ${mib(p.last.pss)} MiB; the player at ${p.at.time.toFixed(1)} s${p.at.paused ? ', paused' : ''}`);
+  }
 
   const save = await (async () => {
     const session = await openPage(chromium.browser);
@@ -271,7 +355,7 @@ try {
   check('(f) the single save moved its bar and said it handed the file over', save.updates > 2 && /handed/.test(save.status));
 
   const crowd = await (async () => {
-    const session = await openPage(chromium.browser);
+    const session = await pageWithRenderer(chromium.browser);
     const { page } = session;
     const collect = async () => {
       const cdp = await page.createCDPSession();
@@ -280,6 +364,7 @@ try {
     };
     await collect();
     const before = await page.metrics();
+    const processBefore = processMemory(session.renderer);
     const t0 = Date.now();
     await (await page.$('#file-input')).uploadFile(...many);
     await page.waitForFunction((n) => [...document.querySelectorAll('section.archive')].filter((p) => p.querySelector('table')).length === n,
@@ -288,6 +373,7 @@ try {
     await page.evaluate(() => new Promise((r) => setTimeout(r, 1000)));
     await collect();
     const after = await page.metrics();
+    const processAfter = processMemory(session.renderer);
     const switches = [];
     for (let i = 0; i < Number(runs); i++) {
       switches.push(await page.evaluate(() => new Promise((resolve) => {
@@ -297,6 +383,32 @@ try {
       })));
     }
     if (switches.length % 2) await page.click('#language');
+    // One more switch, until every panel, the far ones too, reads in the new
+    // language: how long, and the longest task of the page meanwhile.
+    // Every panel in one language: the switches before have all been drawn.
+    const settled = () => page.waitForFunction(() => new Set([...document.querySelectorAll('section.archive [data-action="close"]')].map((b) => b.textContent)).size === 1,
+      { timeout: 600000, polling: 200 });
+    await settled();
+    const settle = await page.evaluate(() => new Promise((resolve) => {
+      const tasks = [];
+      const observer = new PerformanceObserver((list) => tasks.push(...list.getEntries().map((e) => e.duration)));
+      observer.observe({ type: 'longtask' });
+      const close = () => [...document.querySelectorAll('section.archive [data-action="close"]')];
+      const was = close()[0].textContent;
+      const t0 = performance.now();
+      document.getElementById('language').click();
+      const look = () => {
+        if (close().every((b) => b.textContent !== was)) {
+          observer.disconnect();
+          resolve({ ms: performance.now() - t0, longest: Math.max(0, ...tasks), long: tasks.length });
+        } else {
+          setTimeout(look, 50);
+        }
+      };
+      look();
+    }));
+    await page.click('#language');
+    await settled();
     const z0 = Date.now();
     await page.click('#save-everything');
     await page.waitForFunction(() => document.getElementById('everything-status').textContent.trim(), { timeout: 600000, polling: 100 });
@@ -305,16 +417,20 @@ try {
     const zipFile = await session.download('wmdsplit.zip', 120000).catch(() => null);
     await session.finish();
     return {
-      openMs, switches, zipMs, status, zipBytes: zipFile?.length ?? 0,
+      openMs, switches, settle, zipMs, status, zipBytes: zipFile?.length ?? 0, processBefore, processAfter,
       heapPer: (after.JSHeapUsedSize - before.JSHeapUsedSize) / many.length, nodesPer: (after.Nodes - before.Nodes) / many.length,
     };
   })();
   console.log(`  (g) ${manyCount} archives opened in the page: ${crowd.openMs} ms; per idle archive ${(crowd.heapPer / 1024).toFixed(1)} KiB of JavaScript heap, ${crowd.nodesPer.toFixed(0)} DOM nodes`);
   console.log(`  (g) language switch with ${manyCount} archives open: ${median(crowd.switches).toFixed(0)} ms (runs: ${crowd.switches.map((t) => t.toFixed(0)).join(' ')})`);
   target('(g) language switch, ms', median(crowd.switches), '<', 200);
+  console.log(`  (g) renderer process with ${manyCount} archives open: RSS ${mib(crowd.processBefore.rss)} MiB before, ${mib(crowd.processAfter.rss)} MiB after, ${((crowd.processAfter.rss - crowd.processBefore.rss) / manyCount / 1024).toFixed(0)} KiB per idle archive; PSS ${mib(crowd.processBefore.pss)} and ${mib(crowd.processAfter.pss)} MiB, ${((crowd.processAfter.pss - crowd.processBefore.pss) / manyCount / 1024).toFixed(0)} KiB per idle archive`);
+  console.log(`  (g) every panel in the new language ${crowd.settle.ms.toFixed(0)} ms after the switch; longest task meanwhile ${crowd.settle.longest.toFixed(0)} ms (${crowd.settle.long} tasks over 50 ms)`);
   const perByte = (crowd.zipMs / 1000) / crowd.zipBytes;
   const aPerByte = zipSeconds / zip.size;
-  console.log(`  (g) ZIP of every open archive: ${crowd.zipMs} ms for ${crowd.zipBytes} bytes, ${(perByte / aPerByte).toFixed(1)} times the time per byte of the ZIP of (a)`);
+  const bPerByte = manyZipSeconds / manyZip.size;
+  console.log(`  (b) ZIP of the ${bCount}-entry archive: ${(manyZipSeconds * 1000).toFixed(1)} ms for ${manyZip.size} bytes (runs: ${manyZip.times.map((t) => t.toFixed(0)).join(' ')})`);
+  console.log(`  (g) ZIP of every open archive: ${crowd.zipMs} ms for ${crowd.zipBytes} bytes, ${(perByte / bPerByte).toFixed(2)} times the time per byte of the ZIP of (b), ${(perByte / aPerByte).toFixed(1)} times that of (a)`);
   check(`(g) the ZIP of every open archive was handed over ("${crowd.status}")`, crowd.zipBytes > 0 && /handed/.test(crowd.status));
 } finally {
   await chromium.close();

@@ -21,6 +21,11 @@ struct Field {
   constexpr bool present() const { return width != 0; }
 };
 
+// Whether field can hold value; one the kind lacks holds anything.
+constexpr bool holds(Field field, uint64_t value) {
+  return field.width == 0 || field.width >= 8 || value >> (8 * field.width) == 0;
+}
+
 // Bytes that stand at a fixed offset of the header.
 struct Mark {
   uint8_t offset = 0;
@@ -43,6 +48,7 @@ struct ArchiveLayout {
   uint8_t first_record;  // offset of record 0, and so the header's size
   uint8_t record_size;
 
+  // index is at most a kind's capacity, far below where this would wrap.
   constexpr uint32_t record_offset(uint32_t index) const {
     return first_record + uint32_t{record_size} * index;
   }
@@ -77,6 +83,16 @@ struct ArchiveKind {
   // rate of 0 where the format follows from each record's type code.
   SampleFormat fixed_format;
 };
+
+// Whether the kind's entries are Standard MIDI Files, copied out as they
+// are; the others hold bare PCM.
+constexpr bool holds_midi(const ArchiveKind& kind) { return !kind.wave_header; }
+
+// Whether each record gives its entry's own sample format (WLK), rather than
+// the kind fixing one for all (DAT) or holding no samples (MLK).
+constexpr bool format_per_entry(const ArchiveKind& kind) {
+  return kind.wave_header && kind.fixed_format.sample_rate == 0;
+}
 
 // The most entries a layout can describe: its table's capacity, or less
 // where the count field is too narrow (MLK's one byte).

@@ -2,22 +2,26 @@
 
 namespace wmd {
 
-int ArchiveReader::read_byte() {
-  if (pos_ < block_start_ || pos_ >= block_start_ + block_size_) {
-    block_start_ = pos_;
-    block_size_ = file_.read_at(pos_, block_.data(), block_.size());
-    if (block_size_ == 0) return -1;
-  }
-  // Within the block, so below its size whatever the width of size_t.
-  return block_[static_cast<size_t>(pos_++ - block_start_)];
+bool ArchiveReader::fetch() {
+  block_start_ = pos_;
+  block_size_ = file_.read_at(pos_, block_.data(), block_.size());
+  at_ = 0;
+  return block_size_ != 0;
 }
 
 bool ArchiveReader::read_le(uint8_t width, uint32_t* value) {
   uint32_t v = 0;
-  for (uint8_t i = 0; i < width; ++i) {
-    const int b = read_byte();
-    if (b < 0) return false;
-    v |= static_cast<uint32_t>(b) << (8 * i);
+  if (at_ < block_size_ && block_size_ - at_ >= width) {
+    // The whole field within the block: straight from it.
+    for (uint8_t i = 0; i < width; ++i) v |= static_cast<uint32_t>(block_[at_ + i]) << (8 * i);
+    at_ += width;
+    pos_ += width;
+  } else {
+    for (uint8_t i = 0; i < width; ++i) {
+      const int b = read_byte();
+      if (b < 0) return false;
+      v |= static_cast<uint32_t>(b) << (8 * i);
+    }
   }
   *value = v;
   return true;

@@ -14,11 +14,21 @@ class ArchiveReader {
  public:
   explicit ArchiveReader(ArchiveFile& file) : file_(file) {}
 
-  void seek(uint64_t offset) { pos_ = offset; }
+  void seek(uint64_t offset) {
+    pos_ = offset;
+    at_ = offset >= block_start_ && offset - block_start_ < block_size_
+              ? static_cast<size_t>(offset - block_start_)
+              : block_size_;
+  }
 
   // The byte at the position, or -1 at the end of the archive; only a byte
-  // actually read moves the position.
-  int read_byte();
+  // actually read moves the position. Inline, and within the block without
+  // 64-bit arithmetic: the directories are read a byte at a time.
+  int read_byte() {
+    if (at_ >= block_size_ && !fetch()) return -1;
+    ++pos_;
+    return block_[at_++];
+  }
   // A little-endian value of 0 to 4 bytes; false when the archive ends
   // inside it.
   bool read_le(uint8_t width, uint32_t* value);
@@ -33,6 +43,11 @@ class ArchiveReader {
   std::array<uint8_t, 512> block_{};
   uint64_t block_start_ = 0;
   size_t block_size_ = 0;
+  // Where the position lies in the block; block_size_ when outside it.
+  size_t at_ = 0;
+
+  // Reads the block that begins at the position; false at the end.
+  bool fetch();
 };
 
 }  // namespace wmd

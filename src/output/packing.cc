@@ -41,7 +41,7 @@ std::optional<uint32_t> code_for(const ArchiveKind& kind, uint32_t own, const Wa
 PackRefusal take(const ArchiveKind& kind, const DirectoryEntry* entry, ArchiveFile& file,
                  const PackOptions& options, Taken& taken) {
   PackRefusal r;
-  if (!kind.wave_header) {
+  if (holds_midi(kind)) {
     if (!is_standard_midi(file)) r.problem = PackProblem::not_midi;
     const uint64_t size = file.size();
     if (size > kLargestArchive) r.problem = PackProblem::too_large;
@@ -55,7 +55,7 @@ PackRefusal take(const ArchiveKind& kind, const DirectoryEntry* entry, ArchiveFi
   }
   taken = {r.wave.data_start, r.wave.data_length, entry ? entry->type : 0,
            entry ? entry->sample_rate : 0};
-  const bool fixed = kind.fixed_format.sample_rate != 0;
+  const bool fixed = !format_per_entry(kind);
   if (entry != nullptr) {
     r.entry = sample_format(kind, entry->type, entry->sample_rate);
     if (same_samples(r.entry, r.wave)) return r;
@@ -93,6 +93,17 @@ bool same_bytes(ArchiveFile& base, uint64_t start, ArchiveFile& file, const Take
     done += want;
   }
   return true;
+}
+
+// A count or record the kind's fields can't hold: the plans check counts,
+// sizes and codes first, so this is the writer's last word, where it
+// would otherwise keep only the value's low bytes.
+PackRefusal unheld(size_t input, uint32_t index) {
+  PackRefusal r;
+  r.problem = PackProblem::cannot_hold;
+  r.input = input;
+  r.index = index;
+  return r;
 }
 
 struct Range {
@@ -214,7 +225,8 @@ PackRefusal plan_changed_copy(const ArchiveContents& base, ArchiveFile& base_fil
     return gone;
   }
   for (uint32_t i = 0; i < count; ++i)
-    if (taken[i]) set_record(plan.directory, kind, layout, i, entries[i]);
+    if (taken[i] && !set_record(plan.directory, kind, layout, i, entries[i]))
+      return unheld(*by_entry[i], i);
   keep_single_entry(plan.directory, layout, count);
 
   // The rest of the base, with the data that goes in place laid over it.
@@ -267,7 +279,9 @@ PackRefusal plan_new_archive(const ArchiveKind& kind, std::span<ArchiveFile* con
     if (t.length > 0) plan.rest.push_back({PackSegment::From::input, i, t.offset, t.length});
     end += t.length;
   }
-  plan.directory = new_directory(kind, layout, entries);
+  std::optional<std::vector<uint8_t>> directory = new_directory(kind, layout, entries);
+  if (!directory) return unheld(0, 0);
+  plan.directory = std::move(*directory);
   plan.size = end;
   return {};
 }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "platform/files.h"
 
@@ -34,7 +34,9 @@ class BufferedOutput : public OutputFile {
  private:
   bool failed_ = false;
   size_t capacity_;
-  std::vector<uint8_t> buffer_;
+  // Left uninitialised: only the first used_ bytes are ever read.
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t used_ = 0;
 };
 
 }  // namespace wmd

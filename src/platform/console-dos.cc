@@ -14,11 +14,16 @@ namespace {
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 
-// The value of name in the environment block (segment at PSP:2Ch), copied
-// into out; false when it is not there or does not fit.
+// The environment block's segment, at PSP:2Ch; 0 when there is none.
+uint16_t environment_segment() {
+  return static_cast<uint16_t>(dos::peek(dos_psp_segment, 0x2C) |
+                               dos::peek(dos_psp_segment, 0x2D) << 8);
+}
+
+// The value of name in the environment block, copied into out; false when
+// it is not there or does not fit.
 bool environment_value(const char* name, char* out, size_t size) {
-  const uint16_t env = static_cast<uint16_t>(dos::peek(dos_psp_segment, 0x2C) |
-                                             dos::peek(dos_psp_segment, 0x2D) << 8);
+  const uint16_t env = environment_segment();
   if (env == 0) return false;
   const size_t name_length = std::strlen(name);
   uint16_t at = 0;
@@ -47,12 +52,7 @@ void write_stdout(const char* bytes, size_t n) {
   if (n > 0) dos::write(kStdout, bytes, static_cast<uint16_t>(n));
 }
 
-}  // namespace
-
-void DosConsole::clear_screen() {
-  // A redirected output keeps what a batch file wrote before the tool, and
-  // gets none of the interpreter's bytes.
-  if (!dos::is_console_output(kStdout)) return;
+void run_cls() {
   char interpreter[128];
   if (!environment_value("COMSPEC", interpreter, sizeof interpreter)) return;
   // The command tail: its length, the text, a carriage return.
@@ -60,6 +60,25 @@ void DosConsole::clear_screen() {
   if (!dos::execute(interpreter, kTail)) {
     // Where no interpreter runs, the screen simply stays as it is.
   }
+}
+
+// Nothing reads the environment after the screen is cleared: its block goes
+// back to DOS, so that the run's memory in all is the same whatever the
+// environment holds.
+void release_environment() {
+  const uint16_t env = environment_segment();
+  if (env == 0 || !dos::release(env)) return;
+  static const uint8_t kNone[2] = {0, 0};
+  dos::copy_to_far(dos_psp_segment, 0x2C, kNone, sizeof kNone);
+}
+
+}  // namespace
+
+void DosConsole::clear_screen() {
+  // A redirected output keeps what a batch file wrote before the tool, and
+  // gets none of the interpreter's bytes.
+  if (dos::is_console_output(kStdout)) run_cls();
+  release_environment();
 }
 
 void DosConsole::write(std::string_view text) {

@@ -14,8 +14,8 @@ namespace wmd {
 // its own (48h), 63.5 KiB where DOS grants that much, with the header the
 // output holds back sent in the first transfer. Where DOS has less room,
 // the block of the data segment's heap serves. Ctrl-C is looked for before
-// every block. Files without a DOS handle go through the copy of every
-// platform.
+// the run's first block and every fourth after it. Files without a DOS
+// handle go through the copy of every platform.
 class DosCopy : public RangeCopy {
  public:
   // fallback_bytes: the block taken from the heap when DOS grants less.
@@ -34,6 +34,7 @@ class DosCopy : public RangeCopy {
   uint16_t segment_ = 0;  // 0: not taken yet
   uint16_t offset_ = 0;
   uint16_t size_ = 0;
+  unsigned blocks_until_check_ = 0;  // blocks before Ctrl-C is looked for again
   std::unique_ptr<uint8_t[]> fallback_;
 };
 

@@ -55,6 +55,42 @@ dos_int21:
 2: .long 0
 )");
 
+// 3Fh and 40h on a buffer anywhere, with no Registers to fill and read
+// back: the copy makes two of these a block, and DOSBox's default speed
+// runs 3,000 instructions a millisecond. Every register but EAX, ECX and
+// EDX is as it was; AX, or -1 with the carry set.
+extern "C" int dos_transfer(uint16_t function, uint16_t handle, uint16_t seg, uint16_t off,
+                            uint16_t n);
+asm(R"(
+  .text
+  .globl dos_transfer
+dos_transfer:
+  pushl %ebx
+  pushl %esi
+  pushl %edi
+  pushl %ebp
+  pushw %ds
+  pushw %es
+  movw 24(%esp), %ax
+  movw 28(%esp), %bx
+  movw 36(%esp), %dx
+  movw 40(%esp), %cx
+  movw 32(%esp), %ds
+  int $0x21
+  popw %es
+  popw %ds
+  popl %ebp
+  popl %edi
+  popl %esi
+  popl %ebx
+  jnc 1f
+  movl $-1, %eax
+  retl
+1:
+  movzwl %ax, %eax
+  retl
+)");
+
 void int21(Registers& r) {
   if (r.ds == 0) r.ds = dos_data_segment;
   if (r.es == 0) r.es = dos_data_segment;
@@ -107,25 +143,11 @@ int write(int handle, const void* buf, uint16_t n) {
 }
 
 int read_far(int handle, uint16_t seg, uint16_t off, uint16_t n) {
-  Registers r;
-  r.ax = 0x3F00;
-  r.bx = static_cast<uint16_t>(handle);
-  r.cx = n;
-  r.dx = off;
-  r.ds = seg;
-  int21(r);
-  return handle_or_fail(r);
+  return dos_transfer(0x3F00, static_cast<uint16_t>(handle), seg, off, n);
 }
 
 int write_far(int handle, uint16_t seg, uint16_t off, uint16_t n) {
-  Registers r;
-  r.ax = 0x4000;
-  r.bx = static_cast<uint16_t>(handle);
-  r.cx = n;
-  r.dx = off;
-  r.ds = seg;
-  int21(r);
-  return handle_or_fail(r);
+  return dos_transfer(0x4000, static_cast<uint16_t>(handle), seg, off, n);
 }
 
 int64_t size_of(int handle) {
@@ -191,6 +213,14 @@ uint16_t largest_block() {
   r.bx = 0xFFFF;
   int21(r);
   return r.carry() ? r.bx : 0xFFFF;
+}
+
+bool release(uint16_t segment) {
+  Registers r;
+  r.ax = 0x4900;
+  r.es = segment;
+  int21(r);
+  return !r.carry();
 }
 
 unsigned country() {

@@ -58,6 +58,8 @@ inline constexpr uint8_t kCtrlC = 0x03;
 // no such block. largest_block() is the most 48h can give.
 uint16_t allocate(uint16_t paragraphs);
 uint16_t largest_block();
+// Gives the block at segment back to DOS (49h).
+bool release(uint16_t segment);
 // 3800h: the country code DOS reports (81 is Japan).
 unsigned country();
 // 60h: the canonical form of path (at most 127 bytes and a NUL) in out.

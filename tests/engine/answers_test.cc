@@ -35,7 +35,8 @@ std::string answer_for(std::vector<uint8_t> bytes, const char* name, const char*
 TEST(EngineAnswers, EntriesGoWithNamesAndFormats) {
   // The base name holds a quote and a backslash, which JSON must escape.
   EXPECT_EQ(answer_for(signed_wlk(), "X.WLK", "S\"\\"),
-            std::string("{\"ok\":true,\"kind\":\"wlk\",\"layout\":\"signed\",\"kindMessage\":") +
+            std::string("{\"ok\":true,\"kind\":\"wlk\",\"layout\":\"signed\","
+                        "\"holdsMidi\":false,\"formatPerEntry\":true,\"kindMessage\":") +
                 kWlkKindBytes +
                 ",\"count\":3,\"entries\":["
                 "{\"start\":78,\"length\":6,\"getsFile\":true,\"name\":\"S\\\"\\\\000.wav\","
@@ -54,7 +55,8 @@ TEST(EngineAnswers, MidiEntriesHaveNoWaveAndNoLayout) {
   const std::vector<uint8_t> mlk =
       archive_builder::archive(kMlk, kMlkLayout, {archive_builder::entry({0x4D, 0x54, 0x68})}).bytes;
   const std::string got = answer_for(mlk, "M.mlk", "M");
-  EXPECT_EQ(got.rfind("{\"ok\":true,\"kind\":\"mlk\",\"layout\":null,\"kindMessage\":[109,", 0), 0u)
+  EXPECT_EQ(got.rfind("{\"ok\":true,\"kind\":\"mlk\",\"layout\":null,"
+                      "\"holdsMidi\":true,\"formatPerEntry\":false,\"kindMessage\":[109,", 0), 0u)
       << got;
   EXPECT_NE(got.find(",\"count\":1,\"entries\":[{\"start\":10,\"length\":3,\"getsFile\":true,"
                      "\"name\":\"M.mid\",\"wave\":null}]}"),

@@ -6,6 +6,16 @@ namespace wmd {
 
 namespace {
 
+// A sample format's three fields, named as the module names them everywhere.
+void write_samples(JsonWriter& j, uint32_t channels, uint32_t bits, uint32_t rate) {
+  j.key("channels");
+  j.number(channels);
+  j.key("bitsPerSample");
+  j.number(bits);
+  j.key("sampleRate");
+  j.number(rate);
+}
+
 void write_wave(JsonWriter& j, const EntryInfo& e) {
   if (!e.wave) {
     j.null();
@@ -14,12 +24,7 @@ void write_wave(JsonWriter& j, const EntryInfo& e) {
   j.begin_object();
   j.key("formatTag");
   j.number(e.format.format_tag);
-  j.key("channels");
-  j.number(e.format.channels);
-  j.key("bitsPerSample");
-  j.number(e.format.bits);
-  j.key("sampleRate");
-  j.number(e.format.sample_rate);
+  write_samples(j, e.format.channels, e.format.bits, e.format.sample_rate);
   j.key("blockAlign");
   j.number(e.format.block_align);
   j.key("byteRate");
@@ -50,7 +55,8 @@ void write_entry(JsonWriter& j, const ArchiveContents& c, std::string_view base,
   j.end_object();
 }
 
-// The layout is named only where the kind has more than one.
+// The layout is named only where the kind has more than one; the kind's
+// facts go with its name, so that no front end decides by the name.
 void write_contents(JsonWriter& j, const ArchiveContents& c, std::string_view base) {
   j.key("ok");
   j.boolean(true);
@@ -61,6 +67,10 @@ void write_contents(JsonWriter& j, const ArchiveContents& c, std::string_view ba
     j.string(c.layout->name);
   else
     j.null();
+  j.key("holdsMidi");
+  j.boolean(holds_midi(*c.kind));
+  j.key("formatPerEntry");
+  j.boolean(format_per_entry(*c.kind));
   j.key("kindMessage");
   j.bytes(c.kind->message);
   j.key("count");
@@ -156,23 +166,13 @@ void write_refusal(JsonWriter& j, const PackRefusal& r) {
     j.null();
   j.key("formatTag");
   j.number(r.wave.format_tag);
-  j.key("channels");
-  j.number(r.wave.channels);
-  j.key("bitsPerSample");
-  j.number(r.wave.bits);
-  j.key("sampleRate");
-  j.number(r.wave.rate);
+  write_samples(j, r.wave.channels, r.wave.bits, r.wave.rate);
   j.key("blockAlign");
   j.number(r.wave.block_align);
   j.end_object();
   j.key("entry");
   j.begin_object();
-  j.key("channels");
-  j.number(r.entry.channels);
-  j.key("bitsPerSample");
-  j.number(r.entry.bits);
-  j.key("sampleRate");
-  j.number(r.entry.sample_rate);
+  write_samples(j, r.entry.channels, r.entry.bits, r.entry.sample_rate);
   j.end_object();
 }
 

@@ -4,6 +4,7 @@
 // faster than one.
 import { pool, WORKER_LIMIT } from '../workers/shared-pool.js';
 import { giveBack, openOn } from './engine-workers.js';
+import { fileBytes } from './file-bytes.js';
 
 const BATCH_BYTES = 16 << 20;
 
@@ -22,10 +23,11 @@ export function batchesOf({ indexes, sizes }) {
   return batches;
 }
 
-// As many workers as the pool holds, but none without a batch of its own.
+// As many workers as the pool holds, but none without a batch of its own:
+// counted in the files' bytes, headers too, as the batches are.
 function workersFor(entries, indexes) {
   let bytes = 0;
-  for (const i of indexes ?? entries.keys()) bytes += entries[i]?.length ?? 0;
+  for (const i of indexes ?? entries.keys()) if (entries[i]) bytes += fileBytes(entries[i]);
   return Math.max(1, Math.min(WORKER_LIMIT, Math.ceil(bytes / BATCH_BYTES)));
 }
 
@@ -79,5 +81,128 @@ export async function extractEntries(source, entries, { onProgress, signal, inde
   } finally {
     signal?.removeEventListener('abort', cancel);
     workers.forEach(giveBack);
+  }
+}
+
+// Archives of at most RUN_BYTES together (their files' bytes or their own,
+// whichever is more), and no more than RUN_ARCHIVES of them, go to a worker
+// in one request, read whole at once there: with many small archives, a
+// request and a read for each would cost more than their bytes. Their files
+// come as bytes, copied, while the runs so far hold no more than BYTES_HELD:
+// making or cutting a Blob is a round trip to the browser, dearer than a
+// few KiB copied. A larger archive is saved by extractEntries.
+const RUN_BYTES = 4 << 20;
+const RUN_ARCHIVES = 32;
+const BYTES_HELD = 256 << 20;
+
+function runBytes({ source, entries, indexes }) {
+  let bytes = 0;
+  for (const i of indexes ?? entries.keys()) if (entries[i]?.name != null) bytes += fileBytes(entries[i]);
+  return Math.max(bytes, source.file.size);
+}
+
+// Consecutive small archives in runs, each larger one on its own:
+// [{ first, jobs, small, asBytes }].
+export function runsOf(jobs) {
+  const runs = [];
+  let run = null;
+  let held = 0;
+  jobs.forEach((job, k) => {
+    const size = runBytes(job);
+    if (size > RUN_BYTES) {
+      runs.push({ first: k, jobs: [job], small: false });
+      run = null;
+      return;
+    }
+    if (!run || run.bytes + size > RUN_BYTES || run.jobs.length >= RUN_ARCHIVES) {
+      run = { first: k, jobs: [], bytes: 0, small: true, asBytes: held < BYTES_HELD };
+      runs.push(run);
+    }
+    run.jobs.push(job);
+    run.bytes += size;
+    held += size;
+  });
+  return runs;
+}
+
+// The files of several archives' entries (jobs: [{ source, entries,
+// indexes }]), for one ZIP: for each job, in job order, what extractEntries
+// gives, or for a small archive perhaps its files as bytes ({ index, bytes,
+// crc }). As many runs as the pool has workers are saved at once; the first
+// failure stops the others and carries `archiveIndex`, the place in jobs
+// of the archive it came from.
+// onProgress({ done, bytes }) counts the files and bytes of them all.
+export async function extractArchives(jobs, { onProgress, signal } = {}) {
+  signal?.throwIfAborted();
+  const runs = runsOf(jobs);
+  const results = new Array(jobs.length);
+  const stop = new AbortController();
+  const onAbort = () => stop.abort(abortReason(signal));
+  signal?.addEventListener('abort', onAbort, { once: true });
+  const busy = new Set();
+  stop.signal.addEventListener('abort', () => busy.forEach((w) => w.stop(stop.signal.reason)), { once: true });
+  const progress = { done: 0, bytes: 0 };
+  const counted = new Map();
+  const count = (k, { done = 0, bytes = 0 }) => {
+    const was = counted.get(k) ?? { done: 0, bytes: 0 };
+    counted.set(k, { done, bytes });
+    progress.done += done - was.done;
+    progress.bytes += bytes - was.bytes;
+    onProgress?.({ ...progress });
+  };
+  const fail = (error, k) => {
+    if (!stop.signal.aborted) stop.abort(Object.assign(error, { archiveIndex: k }));
+    throw stop.signal.reason;
+  };
+  const small = async (run) => {
+    const worker = await pool.acquire();
+    busy.add(worker);
+    try {
+      stop.signal.throwIfAborted();
+      worker.archive = null;
+      const sofar = { done: 0, bytes: 0 };
+      const got = await worker.call.archiveFiles({
+        archives: run.jobs.map(({ source, indexes = null }) => ({ file: source.file, indexes })), bytes: run.asBytes,
+      }, ({ bytes, files }) => {
+        sofar.done += files;
+        sofar.bytes += bytes;
+        count(run.first, sofar);
+      });
+      got.forEach((files, j) => { results[run.first + j] = files; });
+      const last = run.jobs.at(-1).source;
+      worker.archive = last.id;
+      last.memory = worker.memory;
+    } catch (error) {
+      fail(error, run.first + (error.at ?? 0));
+    } finally {
+      busy.delete(worker);
+      giveBack(worker);
+    }
+  };
+  const large = async (run) => {
+    const { source, entries, indexes } = run.jobs[0];
+    try {
+      results[run.first] = await extractEntries(source, entries, {
+        indexes, signal: stop.signal, onProgress: ({ done, bytes }) => count(run.first, { done, bytes }),
+      });
+    } catch (error) {
+      fail(error, run.first);
+    }
+  };
+  let next = 0;
+  const reader = async () => {
+    while (next < runs.length && !stop.signal.aborted) {
+      const run = runs[next++];
+      await (run.small ? small(run) : large(run));
+    }
+  };
+  try {
+    await Promise.all(Array.from({ length: Math.min(WORKER_LIMIT, runs.length) }, reader));
+    stop.signal.throwIfAborted();
+    return results;
+  } catch (error) {
+    throw stop.signal.reason ?? error;
+  } finally {
+    signal?.removeEventListener('abort', onAbort);
   }
 }

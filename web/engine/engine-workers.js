@@ -69,7 +69,7 @@ export async function openFile(file) {
     giveBack(worker);
     throw error;
   }
-  const facts = info.kind === 'mlk' ? worker.call.midi() : Promise.resolve(null);
+  const facts = info.holdsMidi ? worker.call.midi() : Promise.resolve(null);
   return { source, info, midiFacts: facts.finally(() => giveBack(worker)) };
 }
 

@@ -81,6 +81,10 @@ const ready = createEngine({
       return;
     }
     const have = Math.max(0, Math.min(n, file.size - offset));
+    if (asBytes) {
+      parts.push(held.bytes.subarray(offset, offset + have), new Uint8Array(n - have).fill(0xFF));
+      return;
+    }
     if (have > 0) parts.push(file.slice(offset, offset + have));
     pushFill(parts, n - have);
   },
@@ -146,7 +150,12 @@ function open() {
   // A directory that could not be read is no damaged directory.
   if (readError) throw readError;
   if (!answer.ok) throw new ToolFailure(answer.code, answer.message, answer.kindMessage, answer);
-  return { kind: answer.kind, layout: answer.layout, count: answer.count, entries: entriesOf(answer) };
+  return archiveFacts(answer);
+}
+
+// What the module's Archive is made of: the kind, its facts and the entries.
+function archiveFacts({ kind, layout, holdsMidi, formatPerEntry, count, ...answer }) {
+  return { kind, layout, holdsMidi, formatPerEntry, count, entries: entriesOf(answer) };
 }
 
 function entriesOf(answer) {
@@ -166,11 +175,26 @@ function writeEntry(entry, limit = entry.start + entry.length, { read = true } =
   readLimit = limit;
   const ok = engine._wmd_write(entry.index, read ? 1 : 0);
   readLimit = 0;
-  const blob = new Blob(parts, { type: entry.wave ? 'audio/wav' : 'audio/midi' });
+  const blob = asBytes ? joined(parts) : new Blob(parts, { type: entry.wave ? 'audio/wav' : 'audio/midi' });
   parts = null;
   if (readError) throw readError;
   if (!ok) throw new ToolFailure('cannot-create', failures['cannot-create']);
-  return { blob, crc: engine._wmd_crc() >>> 0 };
+  return { [asBytes ? 'bytes' : 'blob']: blob, crc: engine._wmd_crc() >>> 0 };
+}
+
+// While a small archive held whole is written, its files are bytes, copied
+// from it: making or cutting a Blob is a round trip to the browser, dearer
+// than a few KiB copied.
+let asBytes = false;
+
+function joined(list) {
+  const bytes = new Uint8Array(list.reduce((n, part) => n + part.length, 0));
+  let at = 0;
+  for (const part of list) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
 }
 
 // One entry's file, its reading reported as the files of a save are; read
@@ -243,6 +267,35 @@ function files(info, indexes, report) {
   }
 }
 
+// The files of several small archives in one request, each archive read
+// whole up front (many reads at once are served far faster than one after
+// another), each file given as its bytes ({ index, bytes, crc }) when bytes
+// is true, else as a Blob. archives: [{ file, indexes }] (indexes null for
+// every entry); one report per archive; a failure carries `at`, the
+// archive's place.
+async function archiveFiles(archives, bytes, report) {
+  const whole = await Promise.all(archives.map(({ file: f }) => f.arrayBuffer().then((b) => new Uint8Array(b), (error) => error)));
+  asBytes = bytes;
+  try {
+    return archives.map(({ file: chosen, indexes }, at) => {
+      try {
+        if (!(whole[at] instanceof Uint8Array)) throw whole[at];
+        file = chosen;
+        held = { start: 0, bytes: whole[at] };
+        info = open();
+        const files = plan(info, indexes).indexes.map((index) => ({ index, ...writeEntry(info.entries[index]) }));
+        report({ bytes: files.reduce((n, f) => n + (f.bytes?.length ?? f.blob.size), 0), files: files.length });
+        return files;
+      } catch (error) {
+        throw Object.assign(error, { at });
+      }
+    });
+  } finally {
+    asBytes = false;
+    held = { start: 0, bytes: new Uint8Array(0) };
+  }
+}
+
 // The CRC-32 of a Blob the engine did not write (a rendered WAVE), read a
 // window at a time through the engine's own CRC.
 function blobCrc(blob) {
@@ -260,8 +313,8 @@ function blobCrc(blob) {
   }
 }
 
-// The ZIP of files ({ name, blob, crc }, in order; a file without its crc
-// is read for it): fflate writes its headers, and every member's data
+// The ZIP of files ({ name, blob, crc }, or { name, bytes, crc }, in order;
+// a Blob without its crc is read for it): fflate writes its headers, and every member's data
 // stays the Blob it is.
 function zip(members) {
   const out = [];
@@ -269,15 +322,16 @@ function zip(members) {
     if (error) throw error;
     out.push(chunk.blob ?? chunk);
   });
-  for (const { name, blob, crc = blobCrc(blob) } of members) {
+  for (const { name, blob, bytes, crc = blobCrc(blob ?? new Blob([bytes])) } of members) {
     // Stored, not deflated: WAVE and MIDI data gain little, and the bytes
     // in the ZIP stay the bytes the tool writes. A member of fflate's own
     // shape (what its ZipPassThrough is); fflate counts a member's bytes by
     // each chunk's length and hands its chunks on unchanged, so one chunk
     // that stands for the whole Blob keeps the data out of the worker.
-    const member = { filename: name, compression: 0, size: blob.size, crc, ondata: null };
+    const data = bytes ?? { length: blob.size, blob };
+    const member = { filename: name, compression: 0, size: data.length, crc, ondata: null };
     writer.add(member);
-    member.ondata(null, { length: blob.size, blob }, false);
+    member.ondata(null, data, false);
     member.ondata(null, new Uint8Array(0), true);
   }
   writer.end();
@@ -398,9 +452,9 @@ function pack(plan, files, want) {
   if (want === 'archive') return new Blob(packedSlices(made, 0, made.size), { type: 'application/octet-stream' });
   const { archive } = answer;
   if (!archive.ok) throw new ToolFailure(archive.code, archive.message, archive.kindMessage);
-  const entries = entriesOf(archive);
-  if (want === 'info') return { kind: archive.kind, layout: archive.layout, count: archive.count, entries, size: answer.size };
-  const entry = entries[want.entry];
+  const facts = archiveFacts(archive);
+  if (want === 'info') return { ...facts, size: answer.size };
+  const entry = facts.entries[want.entry];
   if (!entry || entry.name === null) throw new RangeError(`entry ${want.entry} gets no file`);
   readError = null;
   inputs = files;
@@ -462,6 +516,7 @@ serve('wmdsplit engine', ENGINE_OPERATIONS, {
   extract: whenReady(({ index, read = true }, report) => { forget(); return extract(info, index, read, report); }),
   plan: whenReady(({ indexes }) => plan(info, indexes)),
   files: whenReady(({ indexes }, report) => { forget(); return files(info, indexes, report); }),
+  archiveFiles: whenReady(({ archives, bytes }, report) => archiveFiles(archives, bytes, report)),
   zip: whenReady(({ members }) => zip(members)),
   midi: whenReady(() => midi(info)),
   repack: whenReady((args) => { forget(); return repack(args); }),

@@ -60,7 +60,7 @@ export function waveZipMembers(entries, options) {
 function midiEntry(archive, index) {
   const entry = archive.entries[index];
   if (!entry || entry.name === null) throw new RangeError(`entry ${index} gets no file`);
-  if (archive.kind !== 'mlk') throw new TypeError(`entry ${index} is no MIDI entry`);
+  if (!archive.holdsMidi) throw new TypeError(`entry ${index} is no MIDI entry`);
   return entry;
 }
 

@@ -2,10 +2,13 @@
 // and the files the tool writes for them (extract, extractFiles,
 // extractAll), with its MIDI entries played and rendered (render,
 // renderAll, play). The engine's workers read it; it holds none itself.
-import { extractEntries } from '../engine/batches.js';
+import { extractArchives, extractEntries } from '../engine/batches.js';
 import { extractEntry, repackArchive, zipFiles } from '../engine/engine-workers.js';
 import { fileBytes } from '../engine/file-bytes.js';
 import * as midi from '../midi/index.js';
+
+// The engine's files ({ index, blob or bytes, crc }) as a ZIP's members, named.
+const named = (entries, files) => files.map(({ index, ...file }) => ({ name: entries[index].name, ...file }));
 
 export class Archive {
   #closed = false;
@@ -21,6 +24,9 @@ export class Archive {
     this.#name = source.file.name;
     this.kind = info.kind;
     this.layout = info.layout;
+    // The kind's facts, for deciding without its name.
+    this.holdsMidi = info.holdsMidi;
+    this.formatPerEntry = info.formatPerEntry;
     this.count = info.count;
     this.entries = info.entries;
   }
@@ -52,8 +58,19 @@ export class Archive {
   // in entry order, each as {name, blob, crc}: what a ZIP is made of.
   async extractFiles(options = {}) {
     this.#live();
-    const files = await extractEntries(this.#source, this.entries, options);
-    return files.map(({ index, blob, crc }) => ({ name: this.entries[index].name, blob, crc }));
+    return named(this.entries, await extractEntries(this.#source, this.entries, options));
+  }
+
+  // The files of every entry of several archives, for one ZIP of them all:
+  // for each archive, in order, what its extractFiles() gives, except that
+  // the files of a small archive come as their bytes ({ name, bytes, crc }):
+  // small archives are read many to a request. onProgress({ done, bytes }) counts
+  // the files and bytes so far; a failure carries `archiveIndex`, the place
+  // in archives of the archive it came from.
+  static async filesOf(archives, { onProgress, signal } = {}) {
+    archives.forEach((a) => a.#live());
+    const lists = await extractArchives(archives.map((a) => ({ source: a.#source, entries: a.entries })), { onProgress, signal });
+    return lists.map((files, k) => named(archives[k].entries, files));
   }
 
   // The WAVE file (a Blob) of a MIDI entry as the built-in or the user's

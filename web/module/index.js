@@ -31,10 +31,15 @@ export async function openArchive(file, { midiFacts = 'now' } = {}) {
 }
 
 // A ZIP, stored uncompressed, of files ({name, blob, crc}, as extractFiles
-// gives them; a name may hold folders: "BGM.WLK/BGM000.wav"). A file
-// without its crc is read for it.
+// gives them, or {name, bytes, crc}; a name may hold folders:
+// "BGM.WLK/BGM000.wav"). A file without its crc is read for it.
 export function makeZip(members) {
   return zipFiles(members);
+}
+
+// The files of every entry of several open archives (see Archive.filesOf).
+export function extractFilesOf(archives, options) {
+  return Archive.filesOf(archives, options);
 }
 
 // A new archive of the kind its name says (as the tool decides it), holding

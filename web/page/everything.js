@@ -1,7 +1,6 @@
 // Every open archive saved at once as one ZIP, a folder per archive
 // ("BGM.WLK/BGM000.wav"), with its own progress bar and cancel button.
-import { makeZip } from '../module/index.js';
-import { WORKER_LIMIT } from '../workers/shared-pool.js';
+import { extractFilesOf, makeZip } from '../module/index.js';
 import { checkZipSize } from '../zip/size.js';
 import { $ } from './dom.js';
 import { bytesDetail, listOf, progress, runJob, statusHtml } from './job.js';
@@ -10,8 +9,8 @@ import { deliver, pickSaveFile } from './save-target.js';
 import { zipMembers } from './saving.js';
 import { t } from './words.js';
 
-// Archives read at once: as many as the pool has workers.
-const AT_ONCE = WORKER_LIMIT;
+// The least time between two draws of the progress bar.
+const PROGRESS_MS = 100;
 
 // The job's owner: the section above the archives.
 const everything = { el: $('everything'), job: null, status: null, show, cancel: $('everything-cancel') };
@@ -67,41 +66,24 @@ export async function saveEverything() {
   return runJob(everything, 'readingEntries', planned.length, async (job) => {
     const total = planned.length;
     const totalBytes = planned.reduce((sum, { bytes }) => sum + bytes, 0) || 1;
-    // Several archives are read at once, each by workers of the pool; the
-    // first that fails stops the others, and its name is told.
-    const stop = new AbortController();
-    const onCancel = () => stop.abort(job.controller.signal.reason);
-    job.controller.signal.addEventListener('abort', onCancel, { once: true });
-    const reports = new Map();
-    const report = (k, { done = 0, bytes = 0 } = {}) => {
-      reports.set(k, { done, bytes });
-      let files = 0;
-      let read = 0;
-      for (const r of reports.values()) { files += r.done; read += r.bytes; }
-      progress(job, files, total, share * Math.min(1, read / totalBytes), undefined, bytesDetail(read, totalBytes));
+    // The bar is drawn again at most every PROGRESS_MS: with many archives
+    // open, each frame of the page costs more than their reports.
+    let drawn = 0;
+    const report = ({ done, bytes }) => {
+      const now = performance.now();
+      if (now - drawn < PROGRESS_MS && done < total) return;
+      drawn = now;
+      progress(job, done, total, share * Math.min(1, bytes / totalBytes), undefined, bytesDetail(bytes, totalBytes));
     };
-    const files = new Array(open.length);
-    let next = 0;
-    const reader = async () => {
-      while (next < open.length && !stop.signal.aborted) {
-        const k = next++;
-        try {
-          files[k] = await open[k].archive.extractFiles({ onProgress: (r) => report(k, r ?? {}), signal: stop.signal });
-        } catch (error) {
-          if (!stop.signal.aborted) stop.abort(Object.assign(error, { archive: names[k] }));
-          throw stop.signal.reason;
-        }
-      }
-    };
+    let lists;
     try {
-      await Promise.all(Array.from({ length: Math.min(AT_ONCE, open.length) }, reader));
+      lists = await extractFilesOf(open.map((p) => p.archive), { onProgress: report, signal: job.controller.signal });
     } catch (error) {
-      throw stop.signal.reason ?? error;
-    } finally {
-      job.controller.signal.removeEventListener('abort', onCancel);
+      // The first that fails stops the others, and its name is told.
+      if (error.archiveIndex !== undefined) error.archive = names[error.archiveIndex];
+      throw error;
     }
-    job.controller.signal.throwIfAborted();
-    const members = files.flatMap((list, k) => list.map((f) => ({ ...f, name: `${names[k]}/${f.name}` })));
+    const members = lists.flatMap((list, k) => list.map((f) => ({ ...f, name: `${names[k]}/${f.name}` })));
     const zip = await makeZip(members);
     return deliver(zip, target, zipName, job, share);
   });

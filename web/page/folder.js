@@ -39,7 +39,7 @@ export async function saveToFolder(item, indexes) {
       if (existing) {
         if (await isOpenArchive(existing)) {
           skipped++;
-          kept.push(t('keptArchive', name));
+          kept.push(['keptArchive', name]);
           step(n, index);
           continue;
         }

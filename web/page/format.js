@@ -29,7 +29,7 @@ export function hasSound(entry) {
 
 // A MIDI entry that the MIDI facts found unplayable: its error's code.
 export function midiProblem(item, entry) {
-  return item.archive.kind === 'mlk' && entry.name !== null ? entry.midi?.error ?? null : null;
+  return item.archive.holdsMidi && entry.name !== null ? entry.midi?.error ?? null : null;
 }
 
 // The row's word for each MIDI problem.
@@ -40,7 +40,7 @@ export const MIDI_PROBLEM_WORDS = {
 // Play is offered for WAVE entries with sound and for every MIDI entry but
 // those that its facts found unplayable (until the facts are in, for all).
 export function canPlay(item, entry) {
-  return hasSound(entry) || (entry.name !== null && item.archive.kind === 'mlk' && !midiProblem(item, entry));
+  return hasSound(entry) || (entry.name !== null && item.archive.holdsMidi && !midiProblem(item, entry));
 }
 
 // Why a WAVE entry that gets a file offers no Play; null where it does.

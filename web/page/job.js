@@ -56,12 +56,14 @@ export function bytesDetail(bytes, totalBytes) {
   return t('sizeOf', sizeText(bytes), sizeText(totalBytes));
 }
 
-// A status ({ words, notes } or { error, retry }) as the status line shows it.
+// A status ({ words, notes } or { error, retry }) as the status line shows it;
+// words and each note are a word's key and its arguments, put in the
+// language of the moment.
 export function statusHtml(status) {
   if (!status) return '';
   // A failure of the ZIP of every archive names the archive it came from.
   const from = status.error?.archive ? `<p class="failed-archive">${escapeHtml(t('failedArchive', status.error.archive))}</p>` : '';
   if (status.error) return from + messageHtml(status.error, null, status.retry ?? null);
-  const notes = (status.notes ?? []).map((note) => ` ${escapeHtml(note)}`).join('');
+  const notes = (status.notes ?? []).map((note) => ` ${escapeHtml(t(...note))}`).join('');
   return `${escapeHtml(t(...status.words))}${notes}`;
 }

@@ -104,7 +104,7 @@ function openFiles(files, handles = []) {
     // The table is drawn from the directory; MIDI entries' facts fill its rows as they come.
     Promise.resolve().then(() => openArchive(file, { midiFacts: 'later' })).then((archive) => {
       item.archive = archive;
-      item.factsPending = archive.kind === 'mlk';
+      item.factsPending = archive.holdsMidi;
       renderPanel(item);
       showEverything();
       $('announcer').textContent = t('opened', file.name, number(archive.count));

@@ -19,8 +19,10 @@ export const panels = [];
 let nextId = 1;
 
 // The panels on screen or near it: a change of language draws these at
-// once, and each of the others as it comes near the screen (or takes the
-// focus), so that a thousand open archives switch as fast as a few.
+// once, so that a thousand open archives switch as fast as a few; each of
+// the others is drawn as it comes near the screen (or takes the focus), or
+// in the browser's idle time soon after, nearest first, so that a screen
+// reader reading ahead hears the new language too.
 const near = new Set();
 const itemOf = new WeakMap();
 const watcher = new IntersectionObserver((seen) => {
@@ -41,6 +43,33 @@ export function renderPanels() {
     if (near.has(item) || item.el.contains(document.activeElement)) renderPanel(item);
     else item.stale = true;
   }
+  catchUp();
+}
+
+// The stale panels, nearest the screen first, drawn a few at a time while
+// the browser is idle: at least one a turn, so that a busy page gets there too.
+let behind = null;
+const whenIdle = globalThis.requestIdleCallback ?? ((step) => setTimeout(() => step({ timeRemaining: () => 8 }), 16));
+
+function catchUp() {
+  const seen = panels.findIndex((item) => near.has(item));
+  const from = seen < 0 ? 0 : seen;
+  const order = panels.map((item, k) => [Math.abs(k - from), item]).filter(([, item]) => item.stale).sort((a, b) => a[0] - b[0]);
+  const waiting = !behind;
+  behind = order.map(([, item]) => item);
+  if (waiting) whenIdle(drawBehind, { timeout: 500 });
+}
+
+function drawBehind(deadline) {
+  let drawn = 0;
+  while (behind.length && (drawn === 0 || deadline.timeRemaining() > 2)) {
+    const item = behind.shift();
+    if (!item.stale || !item.el.isConnected) continue;
+    renderPanel(item);
+    drawn++;
+  }
+  if (behind.length) whenIdle(drawBehind, { timeout: 500 });
+  else behind = null;
 }
 
 export function addPanel(file, handle) {
@@ -144,7 +173,7 @@ function fact(label, value) {
 function factsHtml(item) {
   const a = item.archive;
   return `<dl class="facts">${fact('kind', a.kind.toUpperCase())}${
-    a.kind === 'wlk' ? fact('layout', a.layout ? t(a.layout) : t('none')) : ''}${
+    a.layout !== null ? fact('layout', t(a.layout)) : ''}${
     fact('entries', number(a.count))}${fact('size', `${number(item.file.size)} B`)}</dl>`;
 }
 
@@ -155,10 +184,10 @@ function actionsHtml(item) {
   let html = `<div class="actions">${button('zip-all', 'saveAllZip', busy)}${button('zip-selected', 'saveSelectedZip', none)}`;
   if (canPickFolder) html += button('folder-all', 'saveAllFolder', busy) + button('folder-selected', 'saveSelectedFolder', none);
   html += button('save-archive', 'editSaveArchive', item.job || !item.replaced?.size ? ' disabled' : '');
-  if (item.archive.kind === 'wlk') {
+  if (item.archive.formatPerEntry) {
     html += `<label class="take-format"><input type="checkbox" data-option="take-format"${item.takeFormat ? ' checked' : ''}> ${escapeHtml(t('editTakeFormat'))}</label>`;
   }
-  if (item.archive.kind === 'mlk') {
+  if (item.archive.holdsMidi) {
     html += button('wave-all', 'saveAllWave', busy) + button('wave-selected', 'saveSelectedWave', none);
     html += `<label class="wave-loops">${escapeHtml(t('waveLoops'))} <input type="number" data-option="wave-loops" min="0" max="9" step="1" value="${item.waveLoops ?? 0}"></label>`;
   }

@@ -44,7 +44,7 @@ export async function play(item, index, { fromRow = false } = {}) {
   stopPlaying();
   const token = {};
   latest = token;
-  const midi = item.archive.kind === 'mlk';
+  const midi = item.archive.holdsMidi;
   playing = { item, index, fromRow, url: null, midi: null, loading: true };
   const mine = playing;
   showBar(item, index);
@@ -207,7 +207,7 @@ export function showName() {
   const { item, index } = playing;
   const name = item.archive.entries[index].name;
   const what = t('fromArchive', name, item.file.name);
-  $('now-playing').textContent = !playing.loading ? t('nowPlaying', what) : item.archive.kind === 'mlk' ? `${t('loading', what)} ${t('midiStarting')}` : t('loading', what);
+  $('now-playing').textContent = !playing.loading ? t('nowPlaying', what) : item.archive.holdsMidi ? `${t('loading', what)} ${t('midiStarting')}` : t('loading', what);
   $('player-bar').setAttribute('aria-busy', String(playing.loading));
   $('waveform').setAttribute('aria-label', t('waveformLabel', name));
   $('player-previous').disabled = neighbour(-1) === null;

@@ -21,14 +21,14 @@ export async function replaceEntry(item, index, file) {
   const { archive } = item;
   const entry = archive.entries[index];
   if (!entry || entry.name === null || !file) return;
-  const takeFormat = archive.kind === 'wlk' && item.takeFormat === true;
+  const takeFormat = archive.formatPerEntry && item.takeFormat === true;
   try {
     let steps = [];
     let replaced;
     try {
       replaced = await archive.replace(index, file, { takeFormat });
     } catch (error) {
-      if (archive.kind === 'mlk' || takeFormat || !convertible(error)) throw error;
+      if (archive.holdsMidi || takeFormat || !convertible(error)) throw error;
       if (!entry.sampleRate) throw Object.assign(new Error('the entry has no sample rate'), { code: 'no-rate' });
       const from = error.code === 'format-mismatch'
         ? { sampleRate: error.sampleRate, channels: error.channels, bitsPerSample: error.bitsPerSample } : null;

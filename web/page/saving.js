@@ -7,7 +7,6 @@ import { baseName, MIDI_PROBLEM_WORDS, sizeText } from './format.js';
 import { bytesDetail, listOf, progress, runJob } from './job.js';
 import { setStatus } from './panel.js';
 import { deliver, pickSaveFile } from './save-target.js';
-import { t } from './words.js';
 
 // One entry's file: read by the engine, then written into the file the user
 // picked, or read through once more by the page and handed to the downloads.
@@ -29,17 +28,27 @@ export function zipMembers(entries, list, folder = '') {
   return list.map((i) => ({ name: `${folder}${entries[i].name}`, bytes: fileBytes(entries[i]) }));
 }
 
-export async function saveZip(item, indexes) {
-  const list = listOf(item, indexes);
-  if (list.length === 0) return setStatus(item, { words: ['nothingSelected'] });
+// Where a ZIP of an archive's files goes, named after the archive: refused
+// before any work when its members would pass 4 GiB. Undefined where it
+// goes nowhere: refused, or the picker cancelled.
+async function zipTarget(item, members) {
   try {
-    checkZipSize(zipMembers(item.archive.entries, list));
+    checkZipSize(members);
   } catch (error) {
-    return setStatus(item, { error });
+    setStatus(item, { error });
+    return undefined;
   }
   const zipName = `${baseName(item.file.name)}.zip`;
   const target = await pickSaveFile(zipName, (error) => setStatus(item, { error }));
-  if (target === undefined) return undefined;
+  return target === undefined ? undefined : { zipName, target };
+}
+
+export async function saveZip(item, indexes) {
+  const list = listOf(item, indexes);
+  if (list.length === 0) return setStatus(item, { words: ['nothingSelected'] });
+  const picked = await zipTarget(item, zipMembers(item.archive.entries, list));
+  if (picked === undefined) return undefined;
+  const { zipName, target } = picked;
   // Reading the entries is half the work when the page writes the ZIP itself.
   const share = target ? 0.5 : 1;
   return runJob(item, 'readingEntries', list.length, async (job) => {
@@ -89,26 +98,21 @@ export async function saveWaveZip(item, indexes) {
   const chosen = indexes ? listOf(item, indexes) : listOf(item, null).filter((i) => entries[i].midi?.duration !== undefined);
   if (chosen.length === 0) return setStatus(item, { words: ['nothingSelected'] });
   const list = chosen.filter((i) => !entries[i].midi?.error);
-  const names = chosen.filter((i) => entries[i].midi?.error)
-    .map((i) => `${entries[i].name} (${t(MIDI_PROBLEM_WORDS[entries[i].midi.error] ?? 'rowDamaged')})`).join(', ');
-  if (list.length === 0) return setStatus(item, { words: ['midiNoneToRender', names] });
+  // Each left out as [name, why]: the words name why in the language shown.
+  const leftOut = chosen.filter((i) => entries[i].midi?.error)
+    .map((i) => [entries[i].name, MIDI_PROBLEM_WORDS[entries[i].midi.error] ?? 'rowDamaged']);
+  if (list.length === 0) return setStatus(item, { words: ['midiNoneToRender', leftOut] });
   const loops = item.waveLoops ?? 0;
-  // Refused before any work, as the ZIP of the files is: one past 4 GiB.
-  try {
-    checkZipSize(waveZipMembers(list.filter((i) => entries[i].midi).map((i) => entries[i]), { loops }));
-  } catch (error) {
-    return setStatus(item, { error });
-  }
-  const zipName = `${baseName(item.file.name)}.zip`;
-  const target = await pickSaveFile(zipName, (error) => setStatus(item, { error }));
-  if (target === undefined) return undefined;
+  const picked = await zipTarget(item, waveZipMembers(list.filter((i) => entries[i].midi).map((i) => entries[i]), { loops }));
+  if (picked === undefined) return undefined;
+  const { zipName, target } = picked;
   const share = target ? 0.9 : 1;
   return runJob(item, 'renderingWave', list.length, async (job) => {
     const onProgress = (report) => progress(job, report.done, report.total, share * report.fraction, undefined, percent(report.fraction));
     const zip = await item.archive.renderAll({ indexes: list, loops, onProgress, signal: job.controller.signal });
     job.controller.signal.throwIfAborted();
     const status = await deliver(zip, target, zipName, job, share);
-    return { ...status, notes: names ? [t('midiLeftOut', names)] : [] };
+    return { ...status, notes: leftOut.length ? [['midiLeftOut', leftOut]] : [] };
   });
 }
 

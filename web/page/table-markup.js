@@ -35,13 +35,19 @@ export function tableHtml(item) {
       <span id="${id}-count" class="count" aria-live="polite">${escapeHtml(countText(item))}</span>
       <span class="no-match"${item.view.length ? ' hidden' : ''}>${escapeHtml(t('noMatch'))}</span></div>
     <p id="${id}-help" class="small table-help">${escapeHtml(t('tableHelp'))}</p>
-    <div class="table-wrap" tabindex="-1"><table role="grid" aria-labelledby="${id}-caption" aria-describedby="${id}-help" aria-multiselectable="true" aria-rowcount="${item.view.length + 1}"${
+    <div class="table-wrap" tabindex="-1"><table role="grid" style="--action-buttons:${actionButtons(item)}" aria-labelledby="${id}-caption" aria-describedby="${id}-help" aria-multiselectable="true" aria-rowcount="${item.view.length + 1}"${
       item.factsPending ? ' aria-busy="true"' : ''}>
     <caption id="${id}-caption">${escapeHtml(t('tableCaption', item.file.name, number(a.count)))}</caption>
     <thead role="rowgroup"><tr role="row" aria-rowindex="1">
       <th role="columnheader"><input type="checkbox" data-select="all" aria-label="${escapeHtml(t('selectAll'))}"></th>${header}
       <th role="columnheader">${escapeHtml(t('colActions'))}</th>
     </tr></thead><tbody role="rowgroup"></tbody></table></div>`;
+}
+
+// The most buttons a row of the table holds, for the width of its actions:
+// Play, Save and Replace…, WAVE on an MLK archive, Put back on a replaced row.
+function actionButtons(item) {
+  return 3 + (item.archive.holdsMidi ? 1 : 0) + (item.replaced?.size ? 1 : 0);
 }
 
 export function countText(item) {
@@ -96,7 +102,7 @@ export function actionsHtml(item, entry, words) {
     }
     html += `<button tabindex="-1" class="quiet" data-action="save" aria-label="${escapeHtml(words.saveLabel(entry.name))}">${words.save}</button>`;
     const problem = midiProblem(item, entry);
-    if (item.archive.kind === 'mlk' && !problem) {
+    if (item.archive.holdsMidi && !problem) {
       html += `<button tabindex="-1" class="quiet" data-action="save-wave" aria-label="${escapeHtml(words.saveWaveLabel(entry.name))}">${words.saveWave}</button>`;
     }
     html += replaceHtml(item, entry);

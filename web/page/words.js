@@ -9,6 +9,11 @@ function stepsText(lang, steps) {
     : what === 'bits' ? `${from} → ${to}${bit}` : `${lang === 'ja' ? '浮動小数点' : 'float'} → ${from}${bit}`)).join(lang === 'ja' ? '、' : ', ');
 }
 
+// MIDI entries left out of a WAVE ZIP, each as [name, the key of why].
+function leftOutText(lang, leftOut) {
+  return leftOut.map(([name, why]) => `${name} (${WORDS[lang][why]})`).join(', ');
+}
+
 // Why a file could not go into an archive: the module's codes.
 function formatOf(lang, rate, bits, channels) {
   return `${rate} Hz ${bits}${lang === 'ja' ? ' ビット ' : '-bit '}${CHANNELS[lang][channels] ?? channels}`;
@@ -125,8 +130,8 @@ const WORDS = {
     rowDamaged: 'Damaged MIDI file',
     rowSilent: 'No notes',
     rowTooLarge: 'Over 64 MiB: no MIDI file',
-    midiLeftOut: (names) => `Left out, as they cannot be played: ${names}.`,
-    midiNoneToRender: (names) => `None of these entries can be played, so no WAVE file was made: ${names}.`,
+    midiLeftOut: (leftOut) => `Left out, as they cannot be played: ${leftOutText('en', leftOut)}.`,
+    midiNoneToRender: (leftOut) => `None of these entries can be played, so no WAVE file was made: ${leftOutText('en', leftOut)}.`,
     pastEnd: (n) => `runs ${n} bytes past the archive's end (written as 0xFF)`,
     pastEndShort: 'past end',
     handed: (name) => `${name} is made and handed to the browser's downloads.`,
@@ -306,8 +311,8 @@ const WORDS = {
     rowDamaged: '壊れた MIDI ファイル',
     rowSilent: '音符なし',
     rowTooLarge: '64 MiB 超：MIDI ファイルではありません',
-    midiLeftOut: (names) => `再生できないため、次の項目は入れていません：${names}。`,
-    midiNoneToRender: (names) => `どの項目も再生できないため、WAVE ファイルは作りませんでした：${names}。`,
+    midiLeftOut: (leftOut) => `再生できないため、次の項目は入れていません：${leftOutText('ja', leftOut)}。`,
+    midiNoneToRender: (leftOut) => `どの項目も再生できないため、WAVE ファイルは作りませんでした：${leftOutText('ja', leftOut)}。`,
     pastEnd: (n) => `アーカイブの終わりを ${n} バイト越えています（0xFF で書き出します）`,
     pastEndShort: '終わりを越える',
     handed: (name) => `${name} を作成し、ブラウザーのダウンロードに渡しました。`,

@@ -406,7 +406,52 @@ test('the ZIP of every open archive names the archive that failed', async () => 
   await finish(session);
 });
 
-test('with 300 archives open, a language switch reaches every panel, those far down the page as they come into view', async () => {
+test('Cancel stops the ZIP of every open archive; the next one holds the console tool\'s files, small archives and large alike', async () => {
+  // Small archives go to the workers many at a time, larger ones on their
+  // own; a small DAT's entry runs past its end (0xFF fill).
+  const cases = [
+    ...Array.from({ length: 40 }, (_, i) => ({ name: `S${String(i).padStart(4, '0')}.WLK`, bytes: plainWlk([{ type: 0x8000, hz: 22050, data: pattern(32 << 10, i) }, { data: pattern(100, i + 1) }]).bytes })),
+    { name: 'PAST.DAT', bytes: dat([{ data: pattern(300, 5) }, { start: 0x200, length: 5000 }]).bytes },
+    { name: 'LARGE1.WLK', bytes: plainWlk([{ type: 0x8000, hz: 22050, data: pattern(5 * MiB, 1) }, { data: pattern(MiB, 2) }]).bytes },
+    { name: 'LARGE2.DAT', bytes: dat([{ data: pattern(6 * MiB, 3) }]).bytes },
+  ];
+  const dir = fs.mkdtempSync(path.join(suite.dir, 'everything-'));
+  const session = await openPage(suite.browser);
+  const { page } = session;
+  await choose(page, writeArchives(dir, cases));
+  await panels(page, cases.length);
+  let stopped = 0;
+  page.on('workerdestroyed', () => stopped++);
+  // Cancel pressed as soon as the bar first moves: the workers still reading are stopped.
+  const cancelled = await page.evaluate(() => new Promise((resolve) => {
+    const bar = document.getElementById('everything-progress');
+    new MutationObserver((seen, observer) => {
+      if (bar.hidden || !(bar.querySelector('progress').value > 0)) return;
+      observer.disconnect();
+      document.getElementById('everything-cancel').click();
+    }).observe(bar, { attributes: true, subtree: true });
+    document.getElementById('save-everything').click();
+    const done = () => {
+      const said = document.getElementById('everything-status').textContent.trim();
+      if (said) resolve({ said, barHidden: bar.hidden, again: !document.getElementById('save-everything').disabled });
+      else requestAnimationFrame(done);
+    };
+    done();
+  }));
+  assert.deepEqual(cancelled, { said: 'Saving was cancelled. No half-written file was left behind.', barHidden: true, again: true });
+  for (let wait = 0; stopped === 0 && wait < 100; wait++) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(stopped > 0, 'the save\'s workers were stopped');
+  await page.click('#save-everything');
+  const zip = unzipSync(new Uint8Array(await session.download('wmdsplit.zip', 30000)));
+  assert.deepEqual([...session.downloads.keys()], ['wmdsplit.zip'], 'the cancelled save handed nothing over');
+  const expected = new Map();
+  for (const c of cases) for (const [name, data] of consoleOutput(c.name, c.bytes)) expected.set(`${c.name}/${name}`, data);
+  assert.deepEqual(Object.keys(zip), [...expected.keys()]);
+  for (const [name, data] of expected) assert.ok(Buffer.compare(Buffer.from(zip[name]), data) === 0, name);
+  await finish(session);
+});
+
+test('with 300 archives open, a language switch reaches every panel: those far down the page as they come into view, and soon after without being scrolled to', async () => {
   const many = Array.from({ length: 300 }, (_, i) => smallArchive(i));
   const dir = fs.mkdtempSync(path.join(suite.dir, 'switch-'));
   const session = await openPage(suite.browser);
@@ -425,5 +470,15 @@ test('with 300 archives open, a language switch reaches every panel, those far d
     }, n);
   };
   for (const n of [0, 150, 299]) assert.deepEqual(await words(n), { close: '閉じる', play: '再生' }, `panel ${n}`);
+  // Back to English with the page at its top: soon every panel, the far ones
+  // too, reads in English without being scrolled to, as a screen reader
+  // reading ahead finds them.
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.click('#language');
+  const english = () => [...document.querySelectorAll('section.archive')].every((p) =>
+    p.querySelector('[data-action="close"]').textContent === 'Close' && p.querySelector('[data-action="play"]').textContent === 'Play');
+  await page.waitForFunction(english, { timeout: 20000 }).catch(() => {});
+  assert.equal(await page.evaluate(english), true, 'every panel in English');
+  assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page not scrolled');
   await finish(session);
 });

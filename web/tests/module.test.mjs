@@ -138,7 +138,8 @@ function openInPage(name) {
       }
       const zip = await a.extractAll();
       const result = {
-        kind: a.kind, layout: a.layout, count: a.count, entries: a.entries, files,
+        kind: a.kind, layout: a.layout, holdsMidi: a.holdsMidi, formatPerEntry: a.formatPerEntry,
+        count: a.count, entries: a.entries, files,
         zip: { type: zip.type, bytes: await window.base64(zip) },
       };
       a.close();
@@ -174,6 +175,8 @@ describe('an archive opened by the module and by the console tool', () => {
       assert.equal(c.tool.status, 0, c.tool.stdout);
       assert.equal(got.kind, c.kind);
       assert.equal(got.layout, c.layout);
+      assert.equal(got.holdsMidi, c.kind === 'mlk');
+      assert.equal(got.formatPerEntry, c.kind === 'wlk');
       const printed = Number(c.tool.stdout.match(/ファイル数： (\d+)/)[1]);
       assert.equal(got.count, printed);
       assert.equal(got.entries.length, printed);

@@ -265,7 +265,7 @@ test('going on to the next entry skips the damaged ones, and Next is off past th
   await finish(session);
 });
 
-test('"Save selected as WAVE" with a damaged entry saves the others and names it; with only damaged ones it names them and saves nothing', async () => {
+test('"Save selected as WAVE" with a damaged entry saves the others and names it; with only damaged ones it names them and saves nothing; both in the language shown after a switch', async () => {
   const session = await openPage(suite.browser);
   const { page } = session;
   await openSongs(page);
@@ -275,6 +275,12 @@ test('"Save selected as WAVE" with a damaged entry saves the others and names it
   assert.deepEqual(Object.keys(members), ['SONG001.wav']);
   await waitFor(page, () => /SONG\.zip is made and handed to the browser's downloads/.test(document.querySelector('section.archive .status').textContent), 'the status');
   assert.match(await page.$eval('section.archive .status', (el) => el.textContent), /Left out, as they cannot be played: SONG002\.mid \(Not a MIDI file\)\./);
+  // A language switch puts the note, and why the entry was left out, in Japanese.
+  await page.click('#language');
+  await waitFor(page, () => document.querySelector('section.archive .status').textContent.includes('ダウンロードに渡しました'), 'the status in Japanese');
+  assert.match(await page.$eval('section.archive .status', (el) => el.textContent), /再生できないため、次の項目は入れていません：SONG002\.mid \(MIDI ファイルではありません\)。/);
+  await page.click('#language');
+  await waitFor(page, () => /Left out, as they cannot be played: SONG002\.mid \(Not a MIDI file\)\./.test(document.querySelector('section.archive .status').textContent), 'the status in English again');
   // Only damaged ones: no job, no file, and their names.
   await page.$eval('section.archive [data-select="1"]', (el) => el.click());
   await page.$eval('section.archive [data-select="4"]', (el) => el.click());
@@ -283,6 +289,9 @@ test('"Save selected as WAVE" with a damaged entry saves the others and names it
   const status = await page.$eval('section.archive .status', (el) => el.textContent);
   assert.match(status, /SONG002\.mid \(Not a MIDI file\), SONG004\.mid \(No sound: length 0\)/);
   assert.equal(await page.$('section.archive .progress'), null);
+  await page.click('#language');
+  await waitFor(page, () => /どの項目も再生できないため、WAVE ファイルは作りませんでした：SONG002\.mid \(MIDI ファイルではありません\), SONG004\.mid \(音なし：長さ 0\)。/
+    .test(document.querySelector('section.archive .status').textContent), 'the refusal in Japanese');
   await finish(session);
 });
 

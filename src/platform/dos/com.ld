@@ -5,10 +5,11 @@
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
-/* The data segment's size, which the start-up code keeps for the program. */
-__data_bytes = 0x10000;
+/* The data segment's size, which the start-up code keeps for the program:
+   63 KiB, so that with the copy block the run keeps less than 160 KiB. */
+__data_bytes = 0xFC00;
 /* Below the top of the data segment: the stack, which the heap never enters. */
-__stack_top = 0xFFF0;
+__stack_top = __data_bytes - 0x10;
 __stack_bytes = 0x1000;
 
 SECTIONS

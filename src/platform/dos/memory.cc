@@ -1,31 +1,46 @@
 // The C library's memory and string functions that the compiler and the
-// standard library headers call. Byte loops: the data they see is small,
-// and the entries' bytes never pass through them.
+// standard library headers call. The moves and fills are string
+// instructions: in an emulator that runs a few thousand instructions a
+// millisecond, a byte loop of five or six instructions a byte is a cost of
+// every file (the WAVE header, the names, the buffers). DS and ES both hold
+// the data segment, and the 32-bit forms (addr32) take whole pointers and
+// counts.
 #include <cstddef>
+#include <cstdint>
 
 extern "C" {
 
 void* memcpy(void* dest, const void* src, size_t n) {
-  auto* d = static_cast<unsigned char*>(dest);
-  auto* s = static_cast<const unsigned char*>(src);
-  while (n-- > 0) *d++ = *s++;
+  // Four bytes a step, then the rest: DOSBox counts each step of a
+  // repeated instruction as one of its cycles.
+  void* d = dest;
+  size_t words = n / 4;
+  size_t rest = n % 4;
+  asm volatile("addr32 rep movsl\n\tmovl %3, %%ecx\n\taddr32 rep movsb"
+               : "+D"(d), "+S"(src), "+c"(words)
+               : "r"(rest)
+               : "memory");
   return dest;
 }
 
 void* memmove(void* dest, const void* src, size_t n) {
-  auto* d = static_cast<unsigned char*>(dest);
-  auto* s = static_cast<const unsigned char*>(src);
-  if (d < s) {
-    while (n-- > 0) *d++ = *s++;
-  } else {
-    while (n-- > 0) d[n] = s[n];
-  }
+  if (dest <= src || static_cast<const char*>(src) + n <= dest) return memcpy(dest, src, n);
+  // Overlapping with the destination above: from the last byte down.
+  void* d = static_cast<char*>(dest) + n - 1;
+  const void* s = static_cast<const char*>(src) + n - 1;
+  asm volatile("std\n\taddr32 rep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
   return dest;
 }
 
 void* memset(void* dest, int c, size_t n) {
-  auto* d = static_cast<unsigned char*>(dest);
-  while (n-- > 0) *d++ = static_cast<unsigned char>(c);
+  void* d = dest;
+  size_t words = n / 4;
+  size_t rest = n % 4;
+  const uint32_t pattern = 0x01010101u * static_cast<uint8_t>(c);
+  asm volatile("addr32 rep stosl\n\tmovl %3, %%ecx\n\taddr32 rep stosb"
+               : "+D"(d), "+c"(words)
+               : "a"(pattern), "r"(rest)
+               : "memory");
   return dest;
 }
 
@@ -54,6 +69,8 @@ int strcmp(const char* a, const char* b) {
 }
 
 size_t strlen(const char* s) {
+  // Not repne scasb: an emulator may charge a repeated instruction its
+  // whole count before it stops at the NUL.
   size_t n = 0;
   while (s[n] != '\0') ++n;
   return n;
