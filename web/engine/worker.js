@@ -39,6 +39,17 @@ function readBytes(blob) {
     throw error;
   }
 }
+// Why a read of the user's file f failed. Firefox fails a whole-file read of
+// a file that went away with a bare AbortError: a read of its first byte
+// tells what became of it.
+function whyUnread(f, error) {
+  try {
+    readBytes(f.slice(0, 1));
+  } catch (exact) {
+    return exact;
+  }
+  return error;
+}
 let held = { start: 0, bytes: new Uint8Array(0) };
 
 // The bytes from offset on, at most n, through the window held. Below
@@ -274,7 +285,7 @@ function files(info, indexes, report) {
 // every entry); one report per archive; a failure carries `at`, the
 // archive's place.
 async function archiveFiles(archives, bytes, report) {
-  const whole = await Promise.all(archives.map(({ file: f }) => f.arrayBuffer().then((b) => new Uint8Array(b), (error) => error)));
+  const whole = await Promise.all(archives.map(({ file: f }) => f.arrayBuffer().then((b) => new Uint8Array(b), (error) => whyUnread(f, error))));
   asBytes = bytes;
   try {
     return archives.map(({ file: chosen, indexes }, at) => {
