@@ -395,7 +395,7 @@ try {
     // language: how long, and the longest task of the page meanwhile.
     // Every panel in one language: the switches before have all been drawn.
     const settled = () => page.waitForFunction(() => new Set([...document.querySelectorAll('section.archive [data-action="close"]')].map((b) => b.textContent)).size === 1,
-      { timeout: 600000, polling: 200 });
+      { timeout: 120000, polling: 200 }).then(() => true, () => false);
     await settled();
     const settle = await page.evaluate(() => new Promise((resolve) => {
       const tasks = [];
@@ -405,10 +405,12 @@ try {
       const was = close()[0].textContent;
       const t0 = performance.now();
       document.getElementById('language').click();
+      // Given up after two minutes (a page that draws far panels only when they come near).
       const look = () => {
-        if (close().every((b) => b.textContent !== was)) {
+        const ms = performance.now() - t0;
+        if (close().every((b) => b.textContent !== was) || ms > 120000) {
           observer.disconnect();
-          resolve({ ms: performance.now() - t0, longest: Math.max(0, ...tasks), long: tasks.length });
+          resolve({ ms, done: ms <= 120000, longest: Math.max(0, ...tasks), long: tasks.length });
         } else {
           setTimeout(look, 50);
         }
@@ -433,7 +435,7 @@ try {
   console.log(`  (g) language switch with ${manyCount} archives open: ${median(crowd.switches).toFixed(0)} ms (runs: ${crowd.switches.map((t) => t.toFixed(0)).join(' ')})`);
   target('(g) language switch, ms', median(crowd.switches), '<', 200);
   console.log(`  (g) renderer process with ${manyCount} archives open: RSS ${mib(crowd.processBefore.rss)} MiB before, ${mib(crowd.processAfter.rss)} MiB after, ${((crowd.processAfter.rss - crowd.processBefore.rss) / manyCount / 1024).toFixed(0)} KiB per idle archive; PSS ${mib(crowd.processBefore.pss)} and ${mib(crowd.processAfter.pss)} MiB, ${((crowd.processAfter.pss - crowd.processBefore.pss) / manyCount / 1024).toFixed(0)} KiB per idle archive`);
-  console.log(`  (g) every panel in the new language ${crowd.settle.ms.toFixed(0)} ms after the switch; longest task meanwhile ${crowd.settle.longest.toFixed(0)} ms (${crowd.settle.long} tasks over 50 ms)`);
+  console.log(`  (g) ${crowd.settle.done ? `every panel in the new language ${crowd.settle.ms.toFixed(0)} ms after the switch` : 'panels off screen still in the old language 120 s after the switch'}; longest task meanwhile ${crowd.settle.longest.toFixed(0)} ms (${crowd.settle.long} tasks over 50 ms)`);
   const perByte = (crowd.zipMs / 1000) / crowd.zipBytes;
   const aPerByte = zipSeconds / zip.size;
   const bPerByte = manyZipSeconds / manyZip.size;
