@@ -10,7 +10,7 @@ import path from 'node:path';
 import { unzipSync } from 'fflate';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
-import { serveModule } from '../support/browser.mjs';
+import { FIREFOX_KEEPS_CHANGED_FILES, serveModule, skipIn } from '../support/browser.mjs';
 import { openPage, writeArchives, dropFiles, panels, readPanel, pagePath } from '../support/page.mjs';
 import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
@@ -69,7 +69,7 @@ const CHANGES = {
 };
 
 for (const [change, apply] of Object.entries(CHANGES)) {
-  test(`an archive ${change} after opening: neither Save nor Play reports success`, async () => {
+  test(`an archive ${change} after opening: neither Save nor Play reports success`, change === 'grown' ? skipIn('firefox', FIREFOX_KEEPS_CHANGED_FILES) : {}, async () => {
     const c = layoutCases()[0];
     const session = await openPage(suite.browser);
     const { page } = session;
@@ -209,6 +209,8 @@ test('Play is offered only where there is something to hear, with the reason els
 
 // Entries that run past the archive's end are written out as 0xFF bytes: a
 // tiny archive makes a long save.
+// (Firefox on a busy machine writes 400 MiB of them before a test sees the
+// bar: the long saves here have 999 MiB.)
 function slowArchive(name, count) {
   return { name, bytes: dat(Array.from({ length: count }, (_, i) => ({ start: 0x10000000 + i, length: MiB }))).bytes };
 }
@@ -217,7 +219,7 @@ test('focus stays with the control the user was on after Stop, Cancel and a fini
   const c = layoutCases()[0];
   const session = await openPage(suite.browser);
   const { page } = session;
-  await choose(page, [onDisk(c), onDisk(slowArchive('LONG.DAT', 400))]);
+  await choose(page, [onDisk(c), onDisk(slowArchive('LONG.DAT', 999))]);
   const [panel, long] = await panels(page, 2);
 
   // Stop: back to the Play button that started it.
