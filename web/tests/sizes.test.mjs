@@ -24,8 +24,9 @@ const NOTES = {
   bytes: plainWlk([{ type: 0x0000, hz: 0, data: pattern(500, 1) }, { type: 0x8000, hz: 22050, data: pattern(400, 2) }]).bytes,
 };
 
-// A song that plays, for the player's MIDI controls.
-const TUNE = { name: 'TUNE.MLK', bytes: mlk([{ data: generalMidiSong(30) }]).bytes };
+// Songs that play, for the player's MIDI controls: the second one's longer
+// name and time leave its Pause button least room.
+const SONGS = { name: 'MUSIC.MLK', bytes: mlk([{ data: generalMidiSong(30) }, { data: generalMidiSong(142) }]).bytes };
 
 // [width, browser language]: two phones and a desktop.
 const SIZES = [[320, 'en-US'], [320, 'ja-JP'], [375, 'en-US'], [375, 'ja-JP'], [1200, 'en-US'], [1200, 'ja-JP']];
@@ -34,16 +35,16 @@ for (const [width, language] of SIZES) {
   test(`at ${width} px (${language}) every fact of every row and every button of the player is there to read, cut nowhere`, async () => {
     const session = await openPage(suite.browser, { language, viewport: { width, height: 740 } });
     const { page } = session;
-    const cases = [...layoutCases().filter((c) => ['BGM.WLK', 'SOUNDS.DAT', 'SONG.MLK'].includes(c.name)), NOTES, TUNE];
+    const cases = [...layoutCases().filter((c) => ['BGM.WLK', 'SOUNDS.DAT', 'SONG.MLK'].includes(c.name)), NOTES, SONGS];
     await open(page, cases);
     // A replaced row carries the name of the file that replaces it (BGM.WLK's panel comes first).
     await dropFiles(page, 'section.archive tr[data-index="0"]', [{ name: 'opening-fanfare.wav', bytes: tone({ seconds: 0.1 }) }]);
     await page.waitForSelector('section.archive tr.replaced .replaced-mark', { timeout: 20000 });
     // A MIDI entry playing: the player shows its Pause button too.
     const play = await page.waitForFunction(() => {
-      const tune = [...document.querySelectorAll('section.archive')].find((p) => p.querySelector('h2').textContent === 'TUNE.MLK');
-      tune.scrollIntoView();
-      return tune.querySelector('[data-action="play"]');
+      const songs = [...document.querySelectorAll('section.archive')].find((p) => p.querySelector('h2').textContent === 'MUSIC.MLK');
+      songs.scrollIntoView();
+      return songs.querySelector('tr[data-index="1"] [data-action="play"]');
     }, { timeout: 20000 });
     await play.evaluate((el) => el.click());
     await page.waitForFunction(() => !document.getElementById('midi-controls').hidden, { timeout: 20000 });
