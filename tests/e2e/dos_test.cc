@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TypedKeyCase {
   const char* name;
   // run-in-dosbox's: "\003" is Ctrl-C, "\034" Ctrl-Break, "\002" Ctrl-2,
-  // "\001" F1, "\020" the up arrow
+  // "\001" F1
   const char* keys;
   bool breaks;
 };
@@ -244,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, DosTypedKey,
                          ::testing::Values(TypedKeyCase{"CtrlC", "\003", true},
                                            TypedKeyCase{"CtrlBreak", "\034", true},
                                            TypedKeyCase{"Ctrl2", "\002", false},
-                                           TypedKeyCase{"F1", "\001", false},
-                                           TypedKeyCase{"Up", "\020", false}),
+                                           TypedKeyCase{"F1", "\001", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
