@@ -110,7 +110,7 @@ const files = {
   c: archive('dat', 'ONE.DAT', 1, bigSize),
 };
 
-const chromium = await launchBrowser();
+const chromium = await launchBrowser('chromium');
 const server = await serveModule();
 try {
   console.log(`Browser: ${await chromium.browser.version()}, ${runs} runs each`);
