@@ -311,19 +311,27 @@ try {
     // The renderer's memory while it plays on, every 250 ms for 5 s, with a
     // seek half way into the entry after 2.5 s.
     const seen = [];
+    let before = null;
     for (let k = 0; k < 20; k++) {
-      if (k === 10) await session.page.evaluate(() => { const p = document.getElementById('player'); p.currentTime = p.duration / 2; });
+      if (k === 10) {
+        before = await session.page.evaluate(() => {
+          const p = document.getElementById('player');
+          const time = p.currentTime;
+          p.currentTime = p.duration / 2;
+          return time;
+        });
+      }
       await new Promise((r) => setTimeout(r, 250));
       seen.push(processMemory(session.renderer));
     }
-    const at = await session.page.evaluate(() => ({ time: document.getElementById('player').currentTime, paused: document.getElementById('player').paused }));
-    playing.push({ idle, first: seen[0], most: Math.max(...seen.map((m) => m.rss)), last: seen.at(-1), at });
+    const at = await session.page.evaluate(() => ({ time: document.getElementById('player').currentTime, half: document.getElementById('player').duration / 2 }));
+    playing.push({ idle, first: seen[0], most: Math.max(...seen.map((m) => m.rss)), last: seen.at(-1), before, after: at.time - at.half });
     await session.finish();
   }
   console.log(`  (e) Play of an entry of 2 GiB to its first sound: ${median(firstSound).toFixed(0)} ms (runs: ${firstSound.map((t) => t.toFixed(0)).join(' ')})`);
   target('(e) first sound, ms', median(firstSound), '<', 1000);
   for (const p of playing) {
-    console.log(`  (e) renderer while it plays: RSS ${mib(p.idle.rss)} MiB before Play, ${mib(p.first.rss)} MiB at 0.25 s, at most ${mib(p.most)} MiB over 5 s (a seek half way at 2.5 s), ${mib(p.last.rss)} MiB at the end; PSS ${mib(p.idle.pss)} then ${mib(p.last.pss)} MiB; the player at ${p.at.time.toFixed(1)} s${p.at.paused ? ', paused' : ''}`);
+    console.log(`  (e) renderer while it plays: RSS ${mib(p.idle.rss)} MiB before Play, ${mib(p.first.rss)} MiB at 0.25 s, at most ${mib(p.most)} MiB over 5 s (a seek half way at 2.5 s), ${mib(p.last.rss)} MiB at the end; PSS ${mib(p.idle.pss)} then ${mib(p.last.pss)} MiB; played ${p.before.toFixed(1)} s before the seek, ${p.after.toFixed(1)} s after it`);
   }
 
   const save = await (async () => {

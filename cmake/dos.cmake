@@ -32,6 +32,18 @@ target_sources(wmdsplit PRIVATE ${DOS_RUNTIME_SOURCES}
 dos_com(wmdsplit WMDSPLIT)
 target_link_options(wmdsplit PRIVATE -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/WMDSPLIT.map)
 
+# LOWHEAP.COM, for the end-to-end suite (tests/dos/): the same tool with
+# 20 KiB of its heap held back, so that the heap's copy block, which the
+# tool takes when DOS grants too little memory for one of its own, no longer
+# fits and operator new fails, as it never does in WMDSPLIT.COM.
+add_executable(wmdsplit_small_heap src/main.cc ${DOS_RUNTIME_SOURCES}
+  ${DOS_DIR}/format.cc
+  ${DOS_DIR}/string.cc
+)
+target_link_libraries(wmdsplit_small_heap PRIVATE wmdsplit_core)
+dos_com(wmdsplit_small_heap LOWHEAP)
+target_link_options(wmdsplit_small_heap PRIVATE -Wl,--defsym=__heap_held_back=0x5000)
+
 # INJECT.COM, which plays Ctrl-C, critical errors, a Japanese DOS and low
 # memory into the tool, and SHELL.COM, which stands in for the command
 # interpreter, for the end-to-end suite (tests/dos/).

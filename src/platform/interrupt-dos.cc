@@ -43,20 +43,15 @@ void dos_install_critical_error();
 }
 
 // Called from int 23h (Ctrl-C or Ctrl-Break seen by DOS), which is hooked
-// from the first output file on. Returns 1 to go on with the interrupted
-// DOS call (the break then ends the run once the hold ends); otherwise the
-// run ends with 255, also between two files, where DOS would end it with a
-// status of its own.
-int dos_on_break() {
-  if (g_holds > 0) {
-    g_pending = true;
-    return 1;
-  }
-  end_run();
-}
+// from the first output file on. The interrupted DOS call goes on, and the
+// break ends the run with 255 right after it (at the next block, or once a
+// hold ends), also between two files, where DOS would end it with a status
+// of its own. The run never ends inside int 23h: DOSBox-X loses the status
+// of a program that ends there.
+void dos_on_break() { g_pending = true; }
 }
 
-// The handler keeps every register for the call it resumes or hands on.
+// The handler keeps every register for the call it resumes.
 asm(R"(
   .text
   .globl dos_install_break
@@ -69,23 +64,12 @@ dos_break_entry:
   movw %ax, %es
   cld
   calll dos_on_break
-  testl %eax, %eax
   popw %es
   popw %ds
   popal
-  jnz 1f
-  ljmpw *%cs:3f
-1:
   iretw
 
 dos_install_break:
-  pushl %ebx
-  pushw %es
-  movw $0x3523, %ax
-  int $0x21
-  movw %bx, %cs:3f
-  movw %es, %cs:3f+2
-  popw %es
   pushw %ds
   pushw %cs
   popw %ds
@@ -93,9 +77,7 @@ dos_install_break:
   movw $0x2523, %ax
   int $0x21
   popw %ds
-  popl %ebx
   retl
-3: .word 0, 0
 
 # A drive not ready, a write-protected disk: the call fails (Fail, 3) and
 # the tool reports the failure as its own, instead of DOS asking Abort,
@@ -124,11 +106,15 @@ void check_break() {
   // DOS itself looks for Ctrl-C only during character I/O, which the copy
   // does none of: 0Bh makes it look (and raise int 23h); a DOS that only
   // hands the key on gets it read here. Other keys typed meanwhile go.
+  if (g_pending && g_holds == 0) end_run();
   if (!g_watching || !dos::key_waiting()) return;
   if (dos::read_key() == dos::kCtrlC && g_holds == 0) end_run();
 }
 
 Hold::Hold() {
+  // A break that came during the last call takes effect before the next
+  // file is created, closed or removed.
+  if (g_pending && g_holds == 0) end_run();
   // DOS puts its own handler back when the program ends.
   if (!g_installed) {
     dos_install_break();

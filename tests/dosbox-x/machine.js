@@ -47,6 +47,7 @@ window.runDos = async function runDos(conf, files, keys, screenshot) {
     }
     return { done, files: out, picture };
   } finally {
-    await ci.exit();
+    // Some emulators never answer the exit (the PC-98 after an 8086's run).
+    await Promise.race([ci.exit(), sleep(2000)]);
   }
 };

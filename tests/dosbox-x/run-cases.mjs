@@ -55,9 +55,25 @@ const cases = [
   // Ctrl-C typed during a split is the end-to-end suite's (DosTest, on a
   // 64 MiB entry, in both machines): here a 6 MiB split could end before
   // the key arrived, and an entry large enough would not pass through the page.
-  // What no Linux run shows: on a 286 the tool says what it needs.
-  { name: 'a 286', cputype: '286', args: ['C:\\SE.WLK'], files: { 'SE.WLK': wlk3.bytes },
-    says: { 'C.UTF-8': 'needs a 386 or later\r\n', 'ja_JP.UTF-8': '386 以上の CPU が必要です。\r\n' } },
+  // What no Linux run shows: on an 8086 or a 286 the tool says what it needs.
+  // Each is told apart by its own test of the flags (the 8086's top four
+  // bits are always set, the 286's can't be set in real mode).
+  ...[['an 8086', '8086'], ['a 286', '286']].map(([name, cputype]) => ({
+    name, cputype, args: ['C:\\SE.WLK'],
+    files: { 'SE.WLK': wlk3.bytes },
+    says: { 'C.UTF-8': 'needs a 386 or later\r\n', 'ja_JP.UTF-8': '386 以上の CPU が必要です。\r\n' } })),
+  // A write-protected floppy: DOSBox-X's DOS refuses the create itself
+  // (error 19) and never raises a critical error (int 24h), so the tool
+  // reports it as any file it can't create, with nothing left on the disk.
+  // On Linux a directory in the way of the first output stands for it.
+  { name: 'a write-protected floppy', args: ['A:\\SE.WLK'], linuxArgs: ['SE.WLK'], linuxInTheWay: 'SE000.wav',
+    files: { 'SE.WLK': wlk3.bytes }, disk: 'FD.IMG',
+    setup: ['IMGMAKE FD.IMG -t fd_1440 >NUL', 'IMGMOUNT A FD.IMG >NUL', 'COPY SE.WLK A:\\ >NUL',
+            'IMGMOUNT -u A >NUL', 'IMGMOUNT A FD.IMG -ro >NUL'],
+    // What the disk holds afterwards: the archive alone.
+    after: ['DIR /B A:\\ >C:\\DISK.TXT'], leaves: { 'DISK.TXT': 'SE.WLK\r\n' } },
+  // A drive with no disk in it: the archive is not found.
+  { name: 'a drive with no disk', args: ['A:\\SE.WLK'], linuxArgs: ['SE.WLK'], files: {} },
 ];
 
 // ONLY=TEXT in the environment: only the cases whose name holds TEXT.
@@ -74,12 +90,13 @@ function linuxRun(c, locale) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wmdsplit-dosbox-x-'));
   try {
     for (const [name, bytes] of Object.entries(c.files)) fs.writeFileSync(path.join(dir, name), bytes);
+    if (c.linuxInTheWay) fs.mkdirSync(path.join(dir, c.linuxInTheWay));
     const args = c.linuxArgs ?? (c.args ?? []).map((a) => a.replace(/^C:\\/, ''));
     const env = { PATH: process.env.PATH, LC_ALL: locale };
     const r = spawnSync(tool, args, { cwd: dir, env, input: c.input ?? '' });
     const files = {};
     for (const name of fs.readdirSync(dir)) {
-      if (!(name in c.files)) files[name.toUpperCase()] = fs.readFileSync(path.join(dir, name));
+      if (!(name in c.files) && name !== c.linuxInTheWay) files[name.toUpperCase()] = fs.readFileSync(path.join(dir, name));
     }
     const out = Buffer.from(r.stdout.toString('latin1').replace(/\n/g, '\r\n'), 'latin1');
     return { out, status: r.status, files };
@@ -90,9 +107,12 @@ function linuxRun(c, locale) {
 
 function batch(c) {
   const redirects = (c.typed ? '' : ' <IN.TXT') + ' >OUT.TXT';
-  const lines = ['@ECHO OFF', 'ECHO.>RUNNING.TXT', `WMDSPLIT.COM${(c.args ?? []).map((a) => ' ' + a).join('')}${redirects}`,
-    'IF ERRORLEVEL 255 GOTO S255', 'IF ERRORLEVEL 1 GOTO OTHER', 'ECHO 0>STATUS.TXT', 'GOTO END',
-    ':S255', 'ECHO 255>STATUS.TXT', 'GOTO END', ':OTHER', 'ECHO ?>STATUS.TXT', ':END', 'ECHO.>DONE.TXT'];
+  // The tool leaves the archive's drive current: what comes after names C:.
+  const lines = ['@ECHO OFF', ...(c.setup ?? []), 'ECHO.>RUNNING.TXT',
+    `WMDSPLIT.COM${(c.args ?? []).map((a) => ' ' + a).join('')}${redirects}`,
+    'IF ERRORLEVEL 255 GOTO S255', 'IF ERRORLEVEL 1 GOTO OTHER', 'ECHO 0>C:\\STATUS.TXT', 'GOTO END',
+    ':S255', 'ECHO 255>C:\\STATUS.TXT', 'GOTO END', ':OTHER', 'ECHO ?>C:\\STATUS.TXT', ':END', ...(c.after ?? []),
+    'ECHO.>C:\\DONE.TXT'];
   return Buffer.from(lines.join('\r\n') + '\r\n');
 }
 
@@ -159,7 +179,12 @@ async function main() {
           problems.push(`console bytes differ: ${JSON.stringify(Buffer.from(got.files['OUT.TXT'] ?? []).toString('latin1'))}` +
                         ` vs ${JSON.stringify(want.out.toString('latin1'))}`);
         }
-        const made = Object.keys(got.files).filter((n) => !own.has(n.toUpperCase()) &&
+        for (const [name, text] of Object.entries(c.leaves ?? {})) {
+          const left = Buffer.from(got.files[name] ?? []).toString('latin1');
+          if (left !== text) problems.push(`${name} holds ${JSON.stringify(left)}, not ${JSON.stringify(text)}`);
+        }
+        const theirs = new Set([c.disk, ...Object.keys(c.leaves ?? {})]);
+        const made = Object.keys(got.files).filter((n) => !own.has(n.toUpperCase()) && !theirs.has(n) &&
                                                         !Object.keys(c.files).some((f) => f.toUpperCase() === n.toUpperCase()));
         for (const name of new Set([...made.map((n) => n.toUpperCase()), ...Object.keys(want.files)])) {
           const dos = made.find((n) => n.toUpperCase() === name);

@@ -55,6 +55,56 @@ TEST_F(DosNames, TheGuardSeesThroughTheCut) {
                  255, before);
 }
 
+// Paths near the 99 bytes the DOS edition takes, though every part of a DOS
+// name is 8.3: "." parts make a path of any length that names a file near
+// the root. At 99 bytes it is split, at 100 the tool refuses it as not
+// found, whatever DOS would make of it.
+
+struct DosPathCase {
+  const char* name;
+  bool typed;
+  size_t bytes;
+};
+
+void PrintTo(const DosPathCase& c, std::ostream* os) { *os << c.name; }
+
+class DosLongPath : public DosNames, public ::testing::WithParamInterface<DosPathCase> {};
+
+TEST_P(DosLongPath, IsTakenUpTo99Bytes) {
+  const DosPathCase& c = GetParam();
+  // Debian's DOSBox finds no file by a path of 80 bytes or more (its DOS
+  // parses at most 79), so only DOSBox-X reaches the tool's own limit.
+  if (!dos_drive_in_memory()) GTEST_SKIP() << "Debian's DOSBox takes paths of at most 79 bytes";
+  const std::string file = c.bytes % 2 == 0 ? "SEX1.WLK" : "SE1.WLK";
+  std::string path;
+  while (path.size() + file.size() < c.bytes) path += ".\\";
+  path += file;
+  ASSERT_EQ(path.size(), c.bytes);
+  Archive a = make_wlk({Entry{pattern(300, 2)}, Entry{pattern(40, 7)}});
+  put(file, a.bytes);
+  Tree before = snapshot(root());
+
+  RunResult r = c.typed ? run_typed(path + "\nLONG\n", root()) : run_args({path}, root());
+  const std::string prompt = c.typed ? text::path_prompt() : "";
+  if (c.bytes > 99) {
+    expect_outcome(r, text::banner() + prompt + text::not_found(), 255, before);
+    return;
+  }
+  Split s = expected_split(a, Kind::wlk, c.typed ? "LONG" : file.substr(0, file.find('.')));
+  expect_outcome(r,
+                 text::banner() + prompt + text::kind_wlk() + text::count_line(2) +
+                     (c.typed ? text::base_prompt() : "") + text::progress_header() + s.counters +
+                     text::end_message(),
+                 0, with(before, s.files));
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, DosLongPath,
+                         ::testing::Values(DosPathCase{"ArgumentOf99Bytes", false, 99},
+                                           DosPathCase{"ArgumentOf100Bytes", false, 100},
+                                           DosPathCase{"TypedOf99Bytes", true, 99},
+                                           DosPathCase{"TypedOf100Bytes", true, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // Ctrl-C while a file is being created, written or closed: the run goes
 // through INJECT.COM (tests/dos/inject.cc), which raises int 23h just before
@@ -130,14 +180,30 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"WhileTheSecondFileIsClosed", "L2", 2, 1},
                       // Between two files (at the second counter): no file
                       // is incomplete, and the run still ends with 255, not
-                      // with DOS's own status.
-                      BreakCase{"BetweenTwoFiles", "O7", 2, 1}),
+                      // with DOS's own status. The counter's write goes on,
+                      // as every call int 23h interrupts does.
+                      BreakCase{"BetweenTwoFiles", "O7", 2, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Ctrl-C typed at the keyboard as the tool starts on a 64 MiB entry: DOS
-// looks for it only when asked, and the copy asks between blocks. Typed
-// any time before the entry's last block, it ends the run the same way.
-TEST_F(DosTest, CtrlCTypedDuringASplitRemovesTheFile) {
+// Ctrl-C or Ctrl-Break typed at the keyboard as the tool starts on a 64 MiB
+// entry: DOS looks for either only when asked, and the copy asks between
+// blocks. Typed any time before the entry's last block, it ends the run the
+// same way.
+struct TypedBreakCase {
+  const char* name;
+  const char* keys;  // run-in-dosbox's: "\003" is Ctrl-C, "\034" Ctrl-Break
+};
+
+void PrintTo(const TypedBreakCase& c, std::ostream* os) { *os << c.name; }
+
+class DosTypedBreak : public DosTest, public ::testing::WithParamInterface<TypedBreakCase> {};
+
+TEST_P(DosTypedBreak, DuringASplitRemovesTheFile) {
+  // Debian's DOSBox drops Ctrl-Break in its keyboard BIOS (Control with
+  // Pause calls no int 1Bh and leaves nothing in the buffer), so no program
+  // there ever sees one; DOSBox-X passes it on to DOS.
+  if (std::string(GetParam().name) == "CtrlBreak" && !dos_drive_in_memory())
+    GTEST_SKIP() << "Debian's DOSBox passes no Ctrl-Break on to DOS";
   Entry large, small;
   large.data = pattern(64 << 20, 5);
   small.data = pattern(1000, 3);
@@ -146,12 +212,20 @@ TEST_F(DosTest, CtrlCTypedDuringASplitRemovesTheFile) {
   Tree before = snapshot(root());
 
   set("WMDSPLIT_DOS_TYPE", "1");
-  RunResult r = run_args({tool_path(root() / "BIG.DAT")}, root(), "\003");
+  RunResult r = run_args({tool_path(root() / "BIG.DAT")}, root(), GetParam().keys);
+  // A break DOS sees itself it echoes as ^C before it calls int 23h; the
+  // tool reads Ctrl-C itself, which DOS doesn't echo.
+  const std::string echo = std::string(GetParam().name) == "CtrlBreak" ? "^C\r\n" : "";
   expect_outcome(r,
                  text::banner() + text::kind_dat() + text::count_line(2) +
-                     text::progress_header(),
+                     text::progress_header() + echo,
                  255, before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, DosTypedBreak,
+                         ::testing::Values(TypedBreakCase{"CtrlC", "\003"},
+                                           TypedBreakCase{"CtrlBreak", "\034"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The console as DOS users type at it: a whole line with DOS's own editing
@@ -308,6 +382,47 @@ INSTANTIATE_TEST_SUITE_P(
         SystemCase{"DosBefore33", "WMDSPLIT_DOS_VERSION", "3 20", "C.UTF-8",
                    "needs DOS 3.3 or later\n"},
         SystemCase{"Dos33", "WMDSPLIT_DOS_VERSION", "3 30", "C.UTF-8", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An allocation that fails (operator new) is said in one line in the usage's
+// language, and the incomplete file goes as after Ctrl-C. WMDSPLIT.COM's
+// heap holds all it ever asks for, so the case runs LOWHEAP.COM, the same
+// tool with 20 KiB of its heap held back, where DOS grants too little for a
+// copy block of its own: the one from the heap then no longer fits, at the
+// first file's first block.
+struct AllocationCase {
+  const char* name;
+  const char* locale;
+  std::string says;  // as UTF-8
+};
+
+void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.name; }
+
+class DosAllocation : public DosTest, public ::testing::WithParamInterface<AllocationCase> {};
+
+TEST_P(DosAllocation, FailsWithItsLineAndRemovesTheFile) {
+  const AllocationCase& c = GetParam();
+  if (dos_reports_japan() && std::string(c.locale) == "C.UTF-8")
+    GTEST_SKIP() << "the PC-98 reports Japan as its country: the tool speaks Japanese there";
+  Archive a = make_dat({Entry{pattern(150000, 3)}, Entry{pattern(10, 5)}});
+  put("SND.DAT", a.bytes);
+  Tree before = snapshot(root());
+
+  set("WMDSPLIT_DOS_PROGRAM", "LOWHEAP.COM");
+  set("WMDSPLIT_DOS_INJECT", "M110");
+  Steering steer;
+  steer.locale = {std::make_pair(std::string("LC_ALL"), std::string(c.locale))};
+  RunResult r = run_tool({tool_path(root() / "SND.DAT")}, "", root(), steer);
+  expect_outcome(r,
+                 text::banner() + text::kind_dat() + text::count_line(2) +
+                     text::progress_header() + console(c.says),
+                 255, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DosAllocation,
+    ::testing::Values(AllocationCase{"English", "C.UTF-8", "not enough memory\n"},
+                      AllocationCase{"Japanese", "ja_JP.UTF-8", "メモリが足りません。\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -84,7 +84,9 @@ size_t answers_due(const Steering& steer, const std::string& out) {
   return due;
 }
 
-RunResult run_tool(const std::vector<std::string>& args,
+namespace {
+
+RunResult run_once(const std::vector<std::string>& args,
                    const std::string& input_given, const fs::path& cwd,
                    const Steering& steer) {
   std::string input = input_given;
@@ -221,6 +223,28 @@ RunResult run_tool(const std::vector<std::string>& args,
     r.status = WEXITSTATUS(wstatus);
   } else if (WIFSIGNALED(wstatus)) {
     r.status = WTERMSIG(wstatus);
+  }
+  return r;
+}
+
+}  // namespace
+
+bool wine_start_failed(bool exited, int status, bool wrote_anything) {
+  return windows_tool() && exited && status != 0 && status != 255 && !wrote_anything;
+}
+
+void note_wine_retry(const char* what) {
+  std::fprintf(stderr, "wine failed to start the tool (%s); running it once more\n", what);
+  ::testing::Test::RecordProperty("wine_start_retried", what);
+}
+
+RunResult run_tool(const std::vector<std::string>& args,
+                   const std::string& input, const fs::path& cwd,
+                   const Steering& steer) {
+  RunResult r = run_once(args, input, cwd, steer);
+  if (wine_start_failed(r.exited, r.status, !r.out.empty() || !r.err.empty())) {
+    note_wine_retry(("exit status " + std::to_string(r.status) + ", nothing written").c_str());
+    r = run_once(args, input, cwd, steer);
   }
   return r;
 }

@@ -77,6 +77,14 @@ std::string tool_path(const fs::path& p);
 
 // True when the tool under test is the Windows build (WMDSPLIT_PATHS=windows).
 bool windows_tool();
+// Now and then under load, wine ends a run at once, before the program
+// starts, with a status of its own (1) and nothing written. The tool always
+// writes its banner first and ends with 0 or 255, so a run of the Windows
+// build that ended so is taken for that, and run_tool (and the console
+// window cases) run it once more, saying so on standard error and in the
+// test's report. A tool that really fails so fails the second run too.
+bool wine_start_failed(bool exited, int status, bool wrote_anything);
+void note_wine_retry(const char* what);
 // True when it is the DOS build, run in DOSBox (WMDSPLIT_PATHS=dos). DOS
 // stores the names it creates in upper case, so file names in trees are
 // then compared without regard to case.

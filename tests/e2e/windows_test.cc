@@ -518,10 +518,10 @@ struct TerminalRun {
 // everything is typed and the tool stays silent without ending, a key is
 // pressed. With through_shell the tool is started by the command
 // interpreter, so that the console window is the shell's as well.
-TerminalRun run_on_terminal(const std::vector<std::string>& args,
-                            const fs::path& cwd, const std::string& locale,
-                            const std::vector<std::string>& typed,
-                            bool through_shell = false) {
+TerminalRun run_on_terminal_once(const std::vector<std::string>& args,
+                                 const fs::path& cwd, const std::string& locale,
+                                 const std::vector<std::string>& typed,
+                                 bool through_shell) {
   std::vector<std::string> words;
   std::istringstream in(std::getenv("WMDSPLIT_COMMAND"));
   for (std::string w; in >> w;) words.push_back(w);
@@ -606,6 +606,18 @@ TerminalRun run_on_terminal(const std::vector<std::string>& args,
     }
   }
   t.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  return t;
+}
+
+TerminalRun run_on_terminal(const std::vector<std::string>& args,
+                            const fs::path& cwd, const std::string& locale,
+                            const std::vector<std::string>& typed,
+                            bool through_shell = false) {
+  TerminalRun t = run_on_terminal_once(args, cwd, locale, typed, through_shell);
+  if (wine_start_failed(t.status != -1, t.status, !t.screen.empty())) {
+    note_wine_retry(("exit status " + std::to_string(t.status) + ", nothing shown").c_str());
+    t = run_on_terminal_once(args, cwd, locale, typed, through_shell);
+  }
   return t;
 }
 

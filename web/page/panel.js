@@ -65,7 +65,7 @@ function drawBehind(deadline) {
   while (behind.length && (drawn === 0 || deadline.timeRemaining() > 2)) {
     const item = behind.shift();
     if (!item.stale || !item.el.isConnected) continue;
-    renderPanel(item);
+    renderPanel(item, { offScreen: !near.has(item) });
     drawn++;
   }
   if (behind.length) whenIdle(drawBehind, { timeout: 500 });
@@ -107,7 +107,8 @@ export function closePanel(item) {
   (neighbour?.el.querySelector('h2') ?? $('file-input')).focus({ preventScroll: true });
 }
 
-export function renderPanel(item) {
+// offScreen: drawn again far from the screen, with nothing measured.
+export function renderPanel(item, { offScreen = false } = {}) {
   item.stale = false;
   const id = `archive-${item.id}`;
   const name = escapeHtml(item.file.name);
@@ -123,9 +124,9 @@ export function renderPanel(item) {
   }
   const focus = focusOf(item);
   // The table is drawn again where it was scrolled to.
-  const scrolled = item.el.querySelector('.table-wrap')?.scrollTop ?? 0;
+  const scrolled = offScreen ? item.tableScroll ?? 0 : item.el.querySelector('.table-wrap')?.scrollTop ?? 0;
   item.el.innerHTML = html;
-  if (item.archive) mountTable(item, scrolled);
+  if (item.archive) mountTable(item, scrolled, { measure: !offScreen });
   restoreFocus(item, focus);
 }
 

@@ -26,23 +26,34 @@ export function parts(item) {
   return wrap && { wrap, table: wrap.querySelector('table'), body: wrap.querySelector('tbody') };
 }
 
-// Draws the rows in view (and the cursor's row).
-export function drawRows(item) {
+// Draws the rows in view (and the cursor's row). Unmeasured (a panel drawn
+// again off screen), the rows drawn before are drawn again at the height
+// measured before: each measure of a page of many panels costs a layout.
+export function drawRows(item, { measure = true } = {}) {
   const p = parts(item);
   if (!p) return;
   const { wrap, body } = p;
+  const total = item.view.length;
+  const again = !measure && item.drawn;
   // Measured again from the first height when the table's width or text changed.
-  const style = rowStyle(wrap);
-  if (item.rowFrom !== style) {
-    item.rowFrom = style;
-    item.rowPx = undefined;
+  if (!again) {
+    const style = rowStyle(wrap);
+    if (item.rowFrom !== style) {
+      item.rowFrom = style;
+      item.rowPx = undefined;
+    }
   }
   const rowPx = rowHeight(item);
-  const total = item.view.length;
   body.style.height = `${total * rowPx}px`;
-  const top = wrap.scrollTop - bodyTop(wrap, body);
-  const first = Math.max(0, Math.floor(top / rowPx) - OVERSCAN);
-  const last = Math.min(total, Math.ceil((top + wrap.clientHeight) / rowPx) + OVERSCAN);
+  let first;
+  let last;
+  if (again) {
+    [first, last] = [Math.min(item.drawn[0], total), Math.min(item.drawn[1], total)];
+  } else {
+    const top = wrap.scrollTop - bodyTop(wrap, body);
+    first = Math.max(0, Math.floor(top / rowPx) - OVERSCAN);
+    last = Math.min(total, Math.ceil((top + wrap.clientHeight) / rowPx) + OVERSCAN);
+  }
   const entries = item.archive.entries;
   const words = rowWords();
   let html = '';
@@ -53,6 +64,7 @@ export function drawRows(item) {
   body.innerHTML = html;
   item.drawn = [first, last];
   if (hadFocus) focusCursor(item, false);
+  if (again) return;
   // Rows are as tall as the style makes them (taller on a phone, where a
   // row's facts may wrap): every row as tall as the tallest drawn.
   let measured = 0;
@@ -64,21 +76,26 @@ export function drawRows(item) {
 }
 
 // Called after the panel's markup is in place; scrollTop keeps the scroll
-// of the table drawn before.
-export function mountTable(item, scrollTop = 0) {
+// of the table drawn before; measure false draws its rows unmeasured.
+export function mountTable(item, scrollTop = 0, { measure = true } = {}) {
   const p = parts(item);
   if (!p) return;
   if (scrollTop > 0) {
     p.body.style.height = `${item.view.length * rowHeight(item)}px`;
     p.wrap.scrollTop = scrollTop;
   }
+  item.tableScroll = scrollTop;
   let queued = false;
   p.wrap.addEventListener('scroll', () => {
     if (queued) return;
     queued = true;
-    requestAnimationFrame(() => { queued = false; drawRows(item); });
+    requestAnimationFrame(() => {
+      queued = false;
+      item.tableScroll = p.wrap.scrollTop;
+      drawRows(item);
+    });
   }, { passive: true });
-  drawRows(item);
+  drawRows(item, { measure });
   syncSelection(item);
 }
 

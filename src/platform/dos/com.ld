@@ -46,7 +46,10 @@ SECTIONS
     __bss_end = .;
   }
   __heap_start = __bss_end;
-  __heap_end = __stack_top - __stack_bytes;
+  /* A test build holds part of the heap back (--defsym), to make an
+     allocation fail that never fails in the tool itself. */
+  PROVIDE(__heap_held_back = 0);
+  __heap_end = __stack_top - __stack_bytes - __heap_held_back;
   ASSERT(__heap_start < __heap_end, "the data leave no room for the heap")
   ASSERT(0x100 + SIZEOF(.text) <= 0x10000, "the code exceeds its segment")
 
