@@ -102,12 +102,12 @@ void install_critical_error_handler() {
   dos_install_critical_error();
 }
 
-void check_break() {
+void check_break(bool ask_dos) {
   // DOS itself looks for Ctrl-C only during character I/O, which the copy
   // does none of: 0Bh makes it look (and raise int 23h); a DOS that only
   // hands the key on gets it read here. Other keys typed meanwhile go.
   if (g_pending && g_holds == 0) end_run();
-  if (!g_watching || !dos::key_waiting()) return;
+  if (!ask_dos || !g_watching || !dos::key_waiting()) return;
   if (dos::read_key() == dos::kCtrlC && g_holds == 0) end_run();
 }
 
