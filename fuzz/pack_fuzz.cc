@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kNames[] = {"A.WLK", "A.MLK", "A.DAT"};
   const char* name = kNames[data[0] % 3];
   const uint8_t choice = data[1];
-  const size_t base_size = std::min<size_t>(size - 4, data[2] | (data[3] << 8));
+  const size_t base_size = std::min<size_t>(size - 4, size_t{data[2]} | size_t{data[3]} << 8);
   const std::vector<uint8_t> base(data + 4, data + 4 + base_size);
   wmd::fuzz::MemoryArchive base_file(base.data(), base.size());
   wmd::fuzz::MemoryArchive input(data + 4 + base_size, size - 4 - base_size);

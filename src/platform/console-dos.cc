@@ -5,6 +5,7 @@
 
 #include "platform/dos/runtime.h"
 #include "platform/int21-dos.h"
+#include "platform/interrupt-dos.h"
 #include "text/line_ends.h"
 
 namespace wmd {
@@ -82,6 +83,9 @@ void DosConsole::clear_screen() {
 }
 
 void DosConsole::write(std::string_view text) {
+  // A break that came during the last call ends the run before the next
+  // text, also once the last file is complete.
+  interrupt::take_waiting_break();
   // Gathered into one write where the text fits, so that a counter shows
   // whole.
   text::put_with_crlf<256>(text, write_stdout);

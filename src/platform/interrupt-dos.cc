@@ -42,6 +42,10 @@ void dos_install_critical_error();
   end_run();
 }
 
+// A break during the run's last call (the last text) ends it with 255 all
+// the same, as one at any other call from the first output file on.
+int dos_final_status(int status) { return g_pending ? 255 : status; }
+
 // Called from int 23h (Ctrl-C or Ctrl-Break seen by DOS), which is hooked
 // from the first output file on. The interrupted DOS call goes on, and the
 // break ends the run with 255 right after it (at the next block, or once a
@@ -102,11 +106,15 @@ void install_critical_error_handler() {
   dos_install_critical_error();
 }
 
+void take_waiting_break() {
+  if (g_pending && g_holds == 0) end_run();
+}
+
 void check_break(bool ask_dos) {
   // DOS itself looks for Ctrl-C only during character I/O, which the copy
   // does none of: 0Bh makes it look (and raise int 23h); a DOS that only
   // hands the key on gets it read here. Other keys typed meanwhile go.
-  if (g_pending && g_holds == 0) end_run();
+  take_waiting_break();
   if (!ask_dos || !g_watching || !dos::key_waiting()) return;
   if (dos::read_key() == dos::kCtrlC && g_holds == 0) end_run();
 }
@@ -114,7 +122,7 @@ void check_break(bool ask_dos) {
 Hold::Hold() {
   // A break that came during the last call takes effect before the next
   // file is created, closed or removed.
-  if (g_pending && g_holds == 0) end_run();
+  take_waiting_break();
   // DOS puts its own handler back when the program ends.
   if (!g_installed) {
     dos_install_break();

@@ -13,6 +13,10 @@ void watch_handle(int handle);
 // which costs DOSBox a tenth of a millisecond); call between blocks.
 void check_break(bool ask_dos);
 
+// Ends the run when a break DOS raised (int 23h) is waiting for the call it
+// interrupted to finish; call before a console write.
+void take_waiting_break();
+
 // Int 24h answers Fail from now on.
 void install_critical_error_handler();
 

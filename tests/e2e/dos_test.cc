@@ -138,6 +138,7 @@ struct BreakCase {
   const char* events;  // INJECT.COM's
   unsigned complete;   // entries whose files are complete by then
   unsigned counted;    // entries whose counters were printed
+  bool closed = false;  // whether the closing text was printed
 };
 
 void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
@@ -165,7 +166,8 @@ TEST_P(DosBreak, RemovesTheFileBeingWrittenAndEndsWith255) {
   // Nothing is held back on DOS: every text before the break is there.
   expect_outcome(r,
                  text::banner() + text::kind_dat() + text::count_line(3) +
-                     text::progress_header() + counters_upto(c.counted),
+                     text::progress_header() + counters_upto(c.counted) +
+                     (c.closed ? text::end_message() : ""),
                  255, after);
 }
 
@@ -182,7 +184,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // is incomplete, and the run still ends with 255, not
                       // with DOS's own status. The counter's write goes on,
                       // as every call int 23h interrupts does.
-                      BreakCase{"BetweenTwoFiles", "O7", 2, 2}),
+                      BreakCase{"BetweenTwoFiles", "O7", 2, 2},
+                      // At the last counter and at the closing text, once
+                      // every file is complete: the files stay, and the run
+                      // still ends with 255.
+                      BreakCase{"AtTheLastCounter", "O8", 3, 3},
+                      BreakCase{"AtTheClosingText", "O9", 3, 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ctrl-C or Ctrl-Break typed at the keyboard as the tool starts on a 64 MiB

@@ -26,7 +26,30 @@ let file = null;
 let readError = null;
 let parts = null;
 let readLimit = 0;
-const slices = new FileReaderSync();
+const reader = new FileReaderSync();
+// The bytes of a slice of the user's file. Firefox names a file that went
+// away, or can't be read, by codes of its own; they get the standard names.
+function readBytes(blob) {
+  try {
+    return reader.readAsArrayBuffer(blob);
+  } catch (error) {
+    if (error?.name === 'NS_ERROR_FILE_NOT_FOUND') throw new DOMException('The file can no longer be found.', 'NotFoundError');
+    // A file cut short fails with the most general of them.
+    if (/^NS_ERROR_(FILE_|FAILURE$)/.test(error?.name)) throw new DOMException('The file can no longer be read.', 'NotReadableError');
+    throw error;
+  }
+}
+// Why a read of the user's file f failed. Firefox fails a whole-file read of
+// a file that went away with a bare AbortError: a read of its first byte
+// tells what became of it.
+function whyUnread(f, error) {
+  try {
+    readBytes(f.slice(0, 1));
+  } catch (exact) {
+    return exact;
+  }
+  return error;
+}
 let held = { start: 0, bytes: new Uint8Array(0) };
 
 // The bytes from offset on, at most n, through the window held. Below
@@ -41,7 +64,7 @@ function readFile(offset, n) {
     const grown = offset < readLimit ? Math.min(readLimit - offset, BULK_WINDOW_BYTES)
       : Math.max(FIRST_WINDOW_BYTES, onward ? Math.min(2 * held.bytes.length, WINDOW_BYTES) : 0);
     const size = Math.max(end - offset, grown);
-    held = { start: offset, bytes: new Uint8Array(slices.readAsArrayBuffer(file.slice(offset, offset + size))) };
+    held = { start: offset, bytes: new Uint8Array(readBytes(file.slice(offset, offset + size))) };
   }
   return held.bytes.subarray(offset - held.start, end - held.start);
 }
@@ -82,7 +105,7 @@ const ready = createEngine({
   readInput(input, offset, ptr, n) {
     try {
       const blob = inputs[input];
-      const bytes = new Uint8Array(slices.readAsArrayBuffer(blob.slice(offset, Math.min(offset + n, blob.size))));
+      const bytes = new Uint8Array(readBytes(blob.slice(offset, Math.min(offset + n, blob.size))));
       engine.HEAPU8.set(bytes, ptr);
       return bytes.length;
     } catch (error) {
@@ -262,7 +285,7 @@ function files(info, indexes, report) {
 // every entry); one report per archive; a failure carries `at`, the
 // archive's place.
 async function archiveFiles(archives, bytes, report) {
-  const whole = await Promise.all(archives.map(({ file: f }) => f.arrayBuffer().then((b) => new Uint8Array(b), (error) => error)));
+  const whole = await Promise.all(archives.map(({ file: f }) => f.arrayBuffer().then((b) => new Uint8Array(b), (error) => whyUnread(f, error))));
   asBytes = bytes;
   try {
     return archives.map(({ file: chosen, indexes }, at) => {
@@ -291,7 +314,7 @@ function blobCrc(blob) {
   try {
     let crc = 0;
     for (let at = 0; at < blob.size; at += WINDOW_BYTES) {
-      const bytes = new Uint8Array(slices.readAsArrayBuffer(blob.slice(at, at + WINDOW_BYTES)));
+      const bytes = new Uint8Array(readBytes(blob.slice(at, at + WINDOW_BYTES)));
       engine.HEAPU8.set(bytes, ptr);
       crc = engine._wmd_crc_update(crc, ptr, bytes.length);
     }

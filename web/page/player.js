@@ -10,6 +10,7 @@ import { canPlay } from './format.js';
 import { PageFailure } from './message.js';
 import { attachMidi, detachMidi, showMidiWords } from './midi-controls.js';
 import { replacedView } from './replacing.js';
+import { readFailure } from './streaming.js';
 import { clearWaveform, drawPosition, drawWaveform } from './waveform.js';
 import { t } from './words.js';
 
@@ -70,7 +71,7 @@ async function playWave(item, index, token) {
   // A small entry is read whole and plays from memory, as every browser's
   // player takes it; a large one plays from the file.
   const small = blob.size <= IN_MEMORY_BYTES;
-  const bytes = await blob.slice(0, small ? blob.size : FIRST_READ_BYTES).arrayBuffer();
+  const bytes = await blob.slice(0, small ? blob.size : FIRST_READ_BYTES).arrayBuffer().catch((error) => { throw readFailure(error); });
   if (latest !== token) return;
   if (small) blob = new Blob([bytes], { type: blob.type });
   playing.blob = blob;
@@ -118,7 +119,7 @@ player.addEventListener('error', async () => {
   try {
     await blob.slice(0, FIRST_READ_BYTES).arrayBuffer();
   } catch (failure) {
-    error = failure;
+    error = readFailure(failure);
   }
   if (playing !== mine) return;
   stopPlaying();

@@ -3,6 +3,13 @@
 // about it (a file cut from an archive that changed or went away fails
 // there, in the page, instead of in a download or the player).
 
+// Firefox fails a read of a file that went away with an AbortError: one the
+// page did not abort is a file it can no longer read.
+export function readFailure(error, signal = null) {
+  if (error?.name !== 'AbortError' || signal?.aborted) return error;
+  return new DOMException('The file can no longer be read.', 'NotReadableError');
+}
+
 // Pipes blob into writable; onBytes(n) hears the bytes written so far. On a
 // failure or cancel the writable is aborted, which leaves no half-written
 // file: it keeps its bytes aside until it closes.
@@ -19,7 +26,7 @@ export async function writeBlob(blob, writable, { signal = null, onBytes = null 
     await blob.stream().pipeThrough(counter).pipeTo(writable, signal ? { signal } : {});
   } catch (error) {
     await writable.abort(error).catch(() => {});
-    throw error;
+    throw readFailure(error, signal);
   }
 }
 

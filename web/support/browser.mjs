@@ -19,6 +19,11 @@ if (!BROWSERS.includes(testBrowser)) {
   throw new Error(`WMDSPLIT_TEST_BROWSER is ${testBrowser}: it names one of ${BROWSERS.join(', ')}`);
 }
 
+// What a test can't do in a browser, and why: the test is skipped there, by
+// that reason. skipIn('firefox', reason) gives node:test's options.
+export const skipIn = (name, reason) => (testBrowser === name ? { skip: `not in ${name}: ${reason}` } : {});
+export const FIREFOX_KEEPS_CHANGED_FILES = "Firefox reads a chosen file's new bytes with no sign of the change (the File keeps its size and date), so no page can tell";
+
 // The chromium: CHROMIUM, or the first chromium on PATH.
 export function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -60,7 +65,11 @@ function launchFirefoxEsr(profile) {
       'browser.download.dir': path.join(profile, 'downloads'),
       'browser.download.always_ask_before_handling_new_types': false,
       'browser.download.start_downloads_in_tmp_dir': false,
+      // The downloads panel would take the keyboard from the page.
+      'browser.download.alwaysOpenPanel': false,
       'media.autoplay.default': 0,
+      // No sound device here: a stand-in output that plays in real time.
+      'media.cubeb.force_mock_context': true,
     },
   });
 }

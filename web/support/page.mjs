@@ -36,10 +36,14 @@ export async function openPage(browser, { language = 'en-US', before = null, vie
   if (before) await page.evaluateOnNewDocument(before);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForSelector('#file-input');
-  // From here on the page may make no request of its own: only blob: and data: URLs.
+  // From here on the page may make no request of its own: only blob: and
+  // data: URLs, and its own reloads, counted as loads (Firefox tells of no
+  // request for a file:// page).
   page.on('request', (request) => {
-    if (!/^(blob|data):/.test(request.url())) requests.push(request.url());
+    if (!/^(blob|data):/.test(request.url()) && request.url() !== url) requests.push(request.url());
   });
+  let loads = 0;
+  page.on('load', () => { loads++; });
   // A file collected is moved aside, so that a later download of its name
   // gets that name again.
   const taken = new Map();
@@ -68,6 +72,7 @@ export async function openPage(browser, { language = 'en-US', before = null, vie
   };
   return {
     page, errors, requests, download, finish,
+    get reloads() { return loads; },
     // Every file handed to the downloads, finished or not, by name.
     get downloads() {
       return new Map([...taken, ...fs.readdirSync(downloads).map((name) => [name, path.join(downloads, name)])]);
@@ -159,4 +164,16 @@ export async function chooseArchives(page, dir, cases) {
   const found = await panels(page, cases.length);
   await page.waitForFunction(() => !document.querySelector('section.archive table[aria-busy]'), { timeout: 20000 });
   return found;
+}
+
+// Clicks the element of selector under root (a page or an element), first
+// scrolled to the middle of the view: a table draws its rows again as it
+// scrolls, so the element is looked up again after.
+export async function clickOn(root, selector) {
+  await root.$eval(selector, (el) => new Promise((resolve) => {
+    el.scrollIntoView({ block: 'center' });
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+  }));
+  const element = await root.$(selector);
+  await element.click();
 }

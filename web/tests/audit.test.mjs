@@ -42,7 +42,12 @@ for (const [language, scheme, width, height] of table) {
     await (await first.$('tr[data-index="1"]')).focus();
     await page.evaluate(axeSource);
     const audit = async (state) => {
-      const result = await page.evaluate((tags) => window.axe.run(document, { runOnly: { type: 'tag', values: tags } }), RULES);
+      // Every panel laid out for axe's measures: Firefox gives a panel far off
+      // screen, which it skips, the places of an older layout.
+      const result = await page.evaluate((tags) => {
+        for (const panel of document.querySelectorAll('section.archive')) panel.style.contentVisibility = 'visible';
+        return window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
+      }, RULES);
       const violations = result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')} — ${v.nodes[0]?.failureSummary?.split('\n').slice(0, 2).join(' ')}`);
       assert.deepEqual(violations, [], `axe-core violations, ${state}`);
       assert.ok(result.passes.length > 10, `axe-core ran its rules: ${result.passes.length} passed`);

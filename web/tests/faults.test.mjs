@@ -10,7 +10,7 @@ import path from 'node:path';
 import { unzipSync } from 'fflate';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
-import { serveModule } from '../support/browser.mjs';
+import { FIREFOX_KEEPS_CHANGED_FILES, serveModule, skipIn } from '../support/browser.mjs';
 import { openPage, writeArchives, dropFiles, panels, readPanel, pagePath } from '../support/page.mjs';
 import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
@@ -69,7 +69,7 @@ const CHANGES = {
 };
 
 for (const [change, apply] of Object.entries(CHANGES)) {
-  test(`an archive ${change} after opening: neither Save nor Play reports success`, async () => {
+  test(`an archive ${change} after opening: neither Save nor Play reports success`, change === 'grown' ? skipIn('firefox', FIREFOX_KEEPS_CHANGED_FILES) : {}, async () => {
     const c = layoutCases()[0];
     const session = await openPage(suite.browser);
     const { page } = session;

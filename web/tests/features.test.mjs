@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import { unzipSync } from 'fflate';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
-import { emulateColorScheme, openPage, writeArchives, panels, readPanel, pagePath } from '../support/page.mjs';
+import { clickOn, emulateColorScheme, openPage, writeArchives, panels, readPanel, pagePath } from '../support/page.mjs';
 import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
@@ -53,11 +53,13 @@ test('keyboard only: open, move, select, play, save, close and switch language, 
   const [panel] = await panels(page, 1);
   await page.focus('#file-input');
 
+  // The folder saves are there only where the browser lets a page write into a folder.
+  const folderSaves = await page.evaluate(() => typeof window.showDirectoryPicker === 'function');
   // From the chooser into the table: the panel's controls, then the table as one stop.
   const intoTable = await tabTo(page, 'row 0');
-  // The ZIP of everything, the sound bank's chooser, Close, two save buttons (the selection's are off), the filter,
-  // the header's box and six sort buttons.
-  assert.equal(intoTable, 14, 'Tab presses from the chooser to the table');
+  // The ZIP of everything, the sound bank's chooser, Close, the ZIP and folder saves of all (the selection's are
+  // off), the filter, the header's box and six sort buttons; never the box the table scrolls in.
+  assert.equal(intoTable, folderSaves ? 14 : 13, 'Tab presses from the chooser to the table');
   tabs += intoTable;
   // One more Tab leaves the table, whatever its 999 rows.
   await page.keyboard.press('Tab');
@@ -69,7 +71,7 @@ test('keyboard only: open, move, select, play, save, close and switch language, 
   assert.equal(await focused(page), 'row 0', 'back on the row the cursor was on');
 
   for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowDown');
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await page.keyboard.down('Shift');
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowDown');
@@ -93,7 +95,7 @@ test('keyboard only: open, move, select, play, save, close and switch language, 
 
   // Back past the six sort buttons, the header's box, the filter and the two folder saves.
   const toZip = await tabTo(page, 'zip-selected', { shift: true });
-  assert.equal(toZip, 11, 'Tab presses from the table back to Save selected');
+  assert.equal(toZip, folderSaves ? 11 : 9, 'Tab presses from the table back to Save selected');
   tabs += toZip;
   await page.keyboard.press('Enter');
   const zip = unzipSync(new Uint8Array(await session.download('TABLE999.zip')));
@@ -110,7 +112,7 @@ test('keyboard only: open, move, select, play, save, close and switch language, 
   tabs += await tabTo(page, 'language', { shift: true });
   await page.keyboard.press('Enter');
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
-  assert.equal(tabs, 33, 'Tab presses in all for a 999-entry archive');
+  assert.equal(tabs, folderSaves ? 33 : 30, 'Tab presses in all for a 999-entry archive');
   await finish(session);
 });
 
@@ -129,7 +131,7 @@ test('filter by name and by format, with the count shown', async () => {
   ];
   for (const [panel, filter, names, count] of cases) {
     const box = await panel.$('[data-filter]');
-    await box.click({ clickCount: 3 });
+    await box.evaluate((b) => { b.focus(); b.select(); });
     await page.keyboard.press('Backspace');
     if (filter) await box.type(filter);
     const shown = await readPanel(panel);
@@ -176,12 +178,12 @@ test('ranges: Shift+click, Shift+arrows and Ctrl+A select; Save selected saves t
   const { page } = session;
   await choose(page, [c]);
   const [panel] = await panels(page, 1);
-  await (await panel.$('tr[data-index="2"] [data-select]')).click();
+  await clickOn(panel, 'tr[data-index="2"] [data-select]');
   await page.keyboard.down('Shift');
-  await (await panel.$('tr[data-index="6"] [data-select]')).click();
+  await clickOn(panel, 'tr[data-index="6"] [data-select]');
   await page.keyboard.up('Shift');
   assert.deepEqual(await selectedRows(panel), [2, 3, 4, 5, 6], 'Shift+click selects the range');
-  await (await panel.$('tr[data-index="9"] td:nth-child(5)')).click();
+  await clickOn(panel, 'tr[data-index="9"] td:nth-child(5)');
   await page.keyboard.down('Shift');
   await page.keyboard.press('ArrowUp');
   await page.keyboard.up('Shift');
@@ -194,7 +196,7 @@ test('ranges: Shift+click, Shift+arrows and Ctrl+A select; Save selected saves t
   await panel.$eval('[data-filter]', (f) => { f.value = ''; f.dispatchEvent(new Event('input', { bubbles: true })); });
   const expected = [2, 3, 4, 5, 6, 8, 9, ...Array.from({ length: 10 }, (_, i) => 10 + i)];
   assert.deepEqual(await selectedRows(panel).then((s) => s.filter((i) => i < 30)), [...new Set(expected)].sort((a, b) => a - b), 'Ctrl+A selects what the filter shows');
-  await (await panel.$('[data-action="zip-selected"]')).click();
+  await clickOn(panel, '[data-action="zip-selected"]');
   const zip = unzipSync(new Uint8Array(await session.download('TABLE999.zip')));
   assert.deepEqual(Object.keys(zip), [...new Set(expected)].sort((a, b) => a - b).map((i) => `TABLE${String(i).padStart(3, '0')}.wav`));
   await finish(session);
@@ -215,7 +217,7 @@ test('the player names the archive, steps to the previous and next entry with so
   // Loaded: the bar says "Playing" (not "Loading") that entry.
   const ready = (name) => page.waitForFunction((n) => document.getElementById('now-playing').textContent.startsWith(`Playing ${n}`)
     && document.getElementById('player').readyState >= 1, { timeout: 10000 }, name);
-  await (await panel.$('tr[data-index="0"] [data-action="play"]')).click();
+  await clickOn(panel, 'tr[data-index="0"] [data-action="play"]');
   await ready('STEPS000');
   assert.equal(await now(), 'Playing STEPS000.wav from STEPS.WLK');
   assert.equal(await page.$eval('#player-previous', (b) => b.disabled), true, 'nothing before the first');
@@ -380,7 +382,7 @@ test('the skip link leads to the archives, and to the player while something pla
     return { ...link, to: await page.evaluate(() => document.activeElement.id) };
   };
   assert.deepEqual(await follow(), { id: 'skip-link', text: 'Skip to the archives', to: 'archives' });
-  await (await panel.$('tr[data-index="0"] [data-action="play"]')).click();
+  await clickOn(panel, 'tr[data-index="0"] [data-action="play"]');
   await page.waitForFunction(() => !document.getElementById('player-bar').hidden, { timeout: 10000 });
   assert.deepEqual(await follow(), { id: 'skip-link', text: 'Skip to the player', to: 'player' });
   await finish(session);

@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { cases } from './cases.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
-import { blobBytes, launchBrowser, pageKeepingWorkers, serveModule } from '../support/browser.mjs';
+import { FIREFOX_KEEPS_CHANGED_FILES, blobBytes, launchBrowser, pageKeepingWorkers, serveModule, skipIn } from '../support/browser.mjs';
 import { runTool } from '../support/tool.mjs';
 import { crc32, readZip } from '../support/zip.mjs';
 
@@ -323,8 +323,9 @@ describe('the module', () => {
       window.sharedZip = await a.extractAll({ onProgress: (p) => reports.push({ ...p }) });
       const names = a.entries.map((e) => e.name);
       a.close();
-      return { names, size: window.sharedZip.size, last: reports.at(-1), reports };
-    }, SHARED);
+      // As text: over WebDriver BiDi an object met twice (the last report) comes back once.
+      return JSON.stringify({ names, size: window.sharedZip.size, last: reports.at(-1), reports });
+    }, SHARED).then(JSON.parse);
     const zip = await blobBytes(page, 'window.sharedZip');
     await page.evaluate(() => { delete window.sharedZip; });
     assert.equal(zip.length, r.size);
@@ -386,7 +387,7 @@ describe('the module', () => {
     assert.match(r[1].message, /larger than 4 GiB/);
   });
 
-  test('a file that changed after it was chosen fails the save, never passes for one', async () => {
+  test('a file that changed after it was chosen fails the save, never passes for one', skipIn('firefox', FIREFOX_KEEPS_CHANGED_FILES), async () => {
     await page.evaluate(async (fileName) => {
       const file = window.chosen(fileName);
       window.changing = await window.wmd.openArchive(file);

@@ -11,7 +11,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { mlk, pattern } from '../support/archives.mjs';
 import { note, smf, track } from '../support/midi.mjs';
-import { dropFiles, openPage, pagePath, panels, waitStatus, writeArchives } from '../support/page.mjs';
+import { clickOn, dropFiles, openPage, pagePath, panels, waitStatus, writeArchives } from '../support/page.mjs';
 import { assertToneKept, packPath, packed, pitchAndLevel, samples, tone, wave } from '../support/packing.mjs';
 import { toolFiles, toolPath } from '../support/tool.mjs';
 import { editArchive as ARCHIVE } from './page-archives.mjs';
@@ -28,7 +28,7 @@ async function openArchive(page, archive = ARCHIVE) {
 const statusText = (panel) => panel.$eval('.status', (s) => s.textContent.trim());
 
 async function saveArchive(session, panel) {
-  await (await panel.$('[data-action="save-archive"]')).click();
+  await clickOn(panel, '[data-action="save-archive"]');
   return session.download(ARCHIVE.name);
 }
 
@@ -41,7 +41,7 @@ test('replace by the row\'s button, save, play as it will sound, put back', asyn
   const same = { name: 'voice.wav', bytes: wave({ rate: 11025, channels: 1, bits: 8, data: pattern(5000, 9) }) };
   const file = path.join(fs.mkdtempSync(`${suite.dir}/f-`), same.name);
   fs.writeFileSync(file, same.bytes);
-  const [chooser] = await Promise.all([page.waitForFileChooser(), (await panel.$('tr[data-index="1"] [data-action="replace"]')).click()]);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), clickOn(panel, 'tr[data-index="1"] [data-action="replace"]')]);
   await chooser.accept([file]);
   await waitStatus(page, /BGM001\.wav is replaced by voice\.wav\.$/);
   assert.equal(await panel.$eval('tr[data-index="1"]', (tr) => tr.classList.contains('replaced')), true);
@@ -52,13 +52,13 @@ test('replace by the row\'s button, save, play as it will sound, put back', asyn
   assert.match(await statusText(panel), /BGM\.WLK/);
 
   // Play gives what wmdsplit writes for the entry of the saved archive.
-  await (await panel.$('tr[data-index="1"] [data-action="play"]')).click();
+  await clickOn(panel, 'tr[data-index="1"] [data-action="play"]');
   await page.waitForFunction(() => document.getElementById('player').src.startsWith('blob:'), { timeout: 10000 });
   const heard = Buffer.from(await page.evaluate(async () => [...new Uint8Array(await (await fetch(document.getElementById('player').src)).arrayBuffer())]));
   assert.ok(heard.equals(toolFiles({ name: ARCHIVE.name, bytes: saved }).get('BGM001.wav')));
   await page.click('#player-close');
 
-  await (await panel.$('tr[data-index="1"] [data-action="restore"]')).click();
+  await clickOn(panel, 'tr[data-index="1"] [data-action="restore"]');
   await waitStatus(page, /BGM001\.wav is put back/);
   assert.equal(await panel.$eval('tr[data-index="1"]', (tr) => tr.classList.contains('replaced')), false);
   assert.equal(await panel.$eval('[data-action="save-archive"]', (b) => b.disabled), true);
@@ -106,7 +106,7 @@ test('the keyboard: R replaces the row under the cursor, Delete puts it back; a 
 
   // The option is a checkbox of the panel, reached by Tab like its buttons.
   await (await panel.$('[data-option="take-format"]')).focus();
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   const stereo = { name: 'loud.wav', bytes: wave({ rate: 44100, channels: 2, bits: 8, data: pattern(4410, 4) }) };
   await dropFiles(page, 'section.archive tr[data-index="0"]', [stereo]);
   await waitStatus(page, /BGM000\.wav is replaced by loud\.wav\.$/);
@@ -145,7 +145,7 @@ test('a new archive from dropped files, put in order and named, is what wmdpack 
   await page.focus('#new-list li:nth-child(3) [data-remove]');
   await page.keyboard.press('Enter');
   assert.deepEqual(await page.$$eval('#new-list .new-file', (s) => s.map((x) => x.textContent)), ['c.wav', 'a.wav']);
-  await page.click('#new-name', { clickCount: 3 });
+  await page.$eval('#new-name', (b) => { b.focus(); b.select(); });
   await page.keyboard.type('MINE.WLK');
   await page.click('#new-signed');
   await page.click('#new-write');
@@ -160,7 +160,7 @@ test('a new DAT archive converts a file of another format to 11025 Hz 16-bit mon
   const { page } = session;
   await dropFiles(page, '#drop-zone', [{ name: 'tone.wav', bytes: tone({ seconds: 0.5 }) }]);
   await page.waitForFunction(() => document.querySelectorAll('#new-list li').length === 1);
-  await page.click('#new-name', { clickCount: 3 });
+  await page.$eval('#new-name', (b) => { b.focus(); b.select(); });
   await page.keyboard.type('VOICE.DAT');
   await page.click('#new-write');
   const written = await session.download('VOICE.DAT');
@@ -180,7 +180,7 @@ test('a replaced MIDI entry plays from its new file', async () => {
   await page.waitForFunction(() => !document.querySelector('section.archive table[aria-busy]'));
   await dropFiles(page, 'section.archive tr[data-index="0"]', [{ name: 'long.mid', bytes: smf([track(note(0, 9600, 0, 60))]) }]);
   await waitStatus(page, /SONG\.mid is replaced by long\.mid\.$/);
-  await (await panel.$('tr[data-index="0"] [data-action="play"]')).click();
+  await clickOn(panel, 'tr[data-index="0"] [data-action="play"]');
   await page.waitForFunction(() => /\/ 0:1\d/.test(document.getElementById('midi-time').textContent), { timeout: 20000 });
   await page.click('#player-close');
   await finish(session);

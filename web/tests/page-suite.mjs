@@ -32,6 +32,7 @@ export function pageSuite(prefix, needs, setUp = () => {}) {
 export async function finish(session, { reloads = 0 } = {}) {
   await new Promise((r) => setTimeout(r, 100));
   assert.deepEqual(session.errors.map(String), [], 'errors in the page');
-  assert.deepEqual(session.requests, Array(reloads).fill(session.page.url()), 'requests after load');
+  assert.deepEqual(session.requests, [], 'requests after load');
+  assert.equal(session.reloads, reloads, 'reloads');
   await session.finish();
 }

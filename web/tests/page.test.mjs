@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
@@ -116,7 +117,7 @@ test('one entry, and a selection made from the keyboard, save as the console too
 
   for (const index of [0, 3]) {
     await (await panel.$(`input[data-select="${index}"]`)).focus();
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
   }
   await (await panel.$('[data-action="zip-selected"]')).focus();
   await page.keyboard.press('Enter');
@@ -251,15 +252,25 @@ const folderPicker = () => {
   window.showDirectoryPicker = async () => navigator.storage.getDirectory();
 };
 
+// The folder's files by name, their bytes as Buffers (sent as base64: WebDriver
+// BiDi fails on arrays of a few million numbers).
 async function folderContents(page) {
-  return page.evaluate(async () => {
+  const found = await page.evaluate(async () => {
     const root = await navigator.storage.getDirectory();
     const out = {};
     for await (const [name, handle] of root.entries()) {
-      out[name] = handle.kind === 'file' ? [...new Uint8Array(await (await handle.getFile()).arrayBuffer())] : 'folder';
+      if (handle.kind !== 'file') {
+        out[name] = 'folder';
+        continue;
+      }
+      const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      out[name] = btoa(text);
     }
     return out;
   });
+  return Object.fromEntries(Object.entries(found).map(([name, data]) => [name, data === 'folder' ? data : Buffer.from(data, 'base64')]));
 }
 
 async function putInFolder(page, name, data) {
@@ -302,7 +313,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   await page.waitForFunction(() => document.querySelector('.status')?.textContent.startsWith('Wrote 2'), { timeout: 20000 });
   folder = await folderContents(page);
   assert.deepEqual(Buffer.from(folder['BGM000.wav']), expected.get('BGM000.wav'));
-  assert.deepEqual(folder['BGM001.wav'], [4, 5, 6], 'the skipped file stays as it was');
+  assert.deepEqual([...folder['BGM001.wav']], [4, 5, 6], 'the skipped file stays as it was');
 
   // A one-entry archive whose output name is its own: the archive stays.
   const voice = { name: 'voice.wav', bytes: plainWlk([{ type: 0x8000, hz: 11025, data: pattern(500, 30) }]).bytes };
@@ -362,10 +373,8 @@ test('a failure is explained by its code, in the page\'s language', async () => 
     assert.ok(shown.explanation.startsWith(unknownKind), `${language}: "${shown.explanation}"`);
     assert.equal(await refused.$eval('.message .tool-text', (el) => el.lang), 'ja', `${language}: the tool's message is Japanese`);
 
-    // The archive changes on disk once it is open: saving its entry fails.
-    fs.appendFileSync(changingFile, 'more');
-    const later = new Date(Date.now() + 60_000);
-    fs.utimesSync(changingFile, later, later);
+    // The archive is cut short on disk once it is open: saving its entry fails.
+    fs.truncateSync(changingFile, 1 << 20);
     const panel = await panelNamed(page, changing.name);
     await press(await panel.$('tr[data-index="0"] [data-action="save"]'));
     await page.waitForFunction((name) => [...document.querySelectorAll('section.archive')]
@@ -400,6 +409,9 @@ test('the page speaks the browser\'s language and switches on request', async ()
   }
 });
 
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const NAME_RULES = ['button-name', 'input-button-name', 'label', 'select-name', 'aria-input-field-name', 'aria-toggle-field-name'];
+
 test('every control has a name, and the page fits a phone and a desktop in light and dark', async () => {
   const cases = layoutCases();
   // [width, height, colour scheme]
@@ -417,12 +429,11 @@ test('every control has a name, and the page fits a phone and a desktop in light
     }));
     assert.ok(layout.scroll <= width, `${width}px ${scheme}: the page is ${layout.scroll}px wide`);
     (backgrounds[scheme] ??= new Set()).add(layout.background);
-    const tree = await page.accessibility.snapshot({ interestingOnly: true });
-    const unnamed = [];
-    (function walk(node) {
-      if (['button', 'checkbox', 'textbox', 'combobox'].includes(node.role) && !node.name?.trim()) unnamed.push(node.role);
-      for (const child of node.children ?? []) walk(child);
-    })(tree);
+    // axe-core's rules for the names of buttons, boxes and fields.
+    await page.evaluate(axeSource);
+    const named = await page.evaluate((rules) => window.axe.run(document, { runOnly: { type: 'rule', values: rules } }), NAME_RULES);
+    assert.ok(named.passes.some((rule) => rule.id === 'button-name' && rule.nodes.length > 5), `${width}px ${scheme}: buttons were looked at`);
+    const unnamed = named.violations.flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')}`));
     assert.deepEqual(unnamed, [], `${width}px ${scheme}: controls without a name`);
     await finish(session);
   }

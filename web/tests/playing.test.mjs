@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 
 import { layoutCases } from './page-archives.mjs';
 import { dat } from '../support/archives.mjs';
-import { chooseArchives, openPage, pagePath } from '../support/page.mjs';
+import { clickOn, chooseArchives, openPage, pagePath } from '../support/page.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
 const suite = pageSuite('playing', [pagePath]);
@@ -31,7 +31,7 @@ test('an entry of 2.2 GiB plays from the file: the bar says it loads, then plays
   const session = await openPage(suite.browser, { before: recordNames });
   const { page } = session;
   const [panel] = await open(page, [HUGE]);
-  await (await panel.$('tr[data-index="0"] [data-action="play"]')).click();
+  await clickOn(panel, 'tr[data-index="0"] [data-action="play"]');
   await page.waitForFunction(() => document.getElementById('player').currentTime > 0.2
     || document.querySelector('section.archive .message'), { timeout: 20000 });
   const state = await page.evaluate(() => ({
@@ -84,7 +84,7 @@ for (const [lang, language] of [['en', 'en-US'], ['ja', 'ja-JP']]) {
     const { page } = session;
     const [panel] = await open(page, [layoutCases()[0]]);
     await page.evaluate(() => { window.breakPlayer = true; });
-    await (await panel.$('tr[data-index="0"] [data-action="play"]')).click();
+    await clickOn(panel, 'tr[data-index="0"] [data-action="play"]');
     await page.waitForFunction((p) => p.querySelector('.status .message'), { timeout: 20000 }, panel);
     const { code, text, bar } = await panel.evaluate((p) => ({
       code: p.querySelector('.status .message').dataset.code,

@@ -13,6 +13,8 @@ extern uint16_t dos_data_segment;
 [[noreturn]] void dos_exit(int status);
 // Called when operator new finds no room.
 [[noreturn]] void dos_out_of_memory();
+// The status main's is turned into as the program ends by itself.
+int dos_final_status(int status);
 }
 
 namespace wmd::dos {

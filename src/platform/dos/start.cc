@@ -162,6 +162,8 @@ dos_data_segment_cs:
   pushl %esi
   calll main
   pushl %eax
+  calll dos_final_status
+  pushl %eax
   calll dos_exit
 2:
   movw $dos_text_no_memory, %si
