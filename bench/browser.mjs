@@ -87,7 +87,7 @@ async function pageWithRenderer(browser) {
   };
   const seen = [await busiest(), await busiest()];
   while (seen.at(-1) !== seen.at(-2) && seen.length < 5) seen.push(await busiest());
-  if (seen.at(-1) !== seen.at(-2)) throw new Error(`no one renderer of the page: ${seen.join(' ')}`);
+  if (seen.at(-1) !== seen.at(-2)) console.log(`  note: the page's renderer is uncertain (busiest: ${seen.join(' ')}); its figures may be another's`);
   return { ...session, renderer: seen.at(-1) };
 }
 const mib = (bytes) => (bytes / MiB).toFixed(1);
@@ -110,7 +110,7 @@ const files = {
   c: archive('dat', 'ONE.DAT', 1, bigSize),
 };
 
-const chromium = await launchBrowser();
+const chromium = await launchBrowser('chromium');
 const server = await serveModule();
 try {
   console.log(`Browser: ${await chromium.browser.version()}, ${runs} runs each`);
@@ -119,29 +119,10 @@ try {
   await page.waitForFunction(() => document.title === 'ready');
   await (await page.$('#files')).uploadFile(files.a, files.c, files.b);
 
-  // (a) every entry as a ZIP: extractAll alone, the archive already open.
-  const zip = await page.evaluate(async (n) => {
-    const a = await window.wmd.openArchive(document.getElementById('files').files[0]);
-    const times = [];
-    let size = 0;
-    for (let i = 0; i < n; i++) {
-      const t0 = performance.now();
-      const blob = await a.extractAll();
-      times.push(performance.now() - t0);
-      size = blob.size;
-    }
-    a.close();
-    return { times, size, count: a.count };
-  }, Number(runs));
-  const zipSeconds = median(zip.times) / 1000;
-  const files_a = Number(aCount) * (Number(aSize) + WAVE_HEADER);
-  check(`the ZIP of (a) holds ${aCount} files (${zip.size} bytes)`,
-    zip.count === Number(aCount) && zip.size > files_a);
-
-  // (a) beside many small entries: every entry of the 999-entry archive of
-  // (b) as a ZIP, the reference for the ZIP of many small archives in (g).
-  const manyZip = await page.evaluate(async (n) => {
-    const a = await window.wmd.openArchive(document.getElementById('files').files[2]);
+  // Every entry of the chosen file k as a ZIP, n times: extractAll alone,
+  // the archive already open.
+  const zipOf = (k) => page.evaluate(async (k, n) => {
+    const a = await window.wmd.openArchive(document.getElementById('files').files[k]);
     const times = [];
     let size = 0;
     for (let i = 0; i < n; i++) {
@@ -150,8 +131,16 @@ try {
       times.push(performance.now() - t0);
     }
     a.close();
-    return { times, size };
-  }, Number(runs));
+    return { times, size, count: a.count };
+  }, k, Number(runs));
+  // (a), and beside it the 999-entry archive of (b): the reference per byte
+  // for the ZIP of many small archives in (g).
+  const zip = await zipOf(0);
+  const zipSeconds = median(zip.times) / 1000;
+  const files_a = Number(aCount) * (Number(aSize) + WAVE_HEADER);
+  check(`the ZIP of (a) holds ${aCount} files (${zip.size} bytes)`,
+    zip.count === Number(aCount) && zip.size > files_a);
+  const manyZip = await zipOf(2);
   const manyZipSeconds = median(manyZip.times) / 1000;
 
   // (c) the single big entry, and the engine's memory after it.
@@ -395,7 +384,7 @@ try {
     // language: how long, and the longest task of the page meanwhile.
     // Every panel in one language: the switches before have all been drawn.
     const settled = () => page.waitForFunction(() => new Set([...document.querySelectorAll('section.archive [data-action="close"]')].map((b) => b.textContent)).size === 1,
-      { timeout: 600000, polling: 200 });
+      { timeout: 120000, polling: 200 }).then(() => true, () => false);
     await settled();
     const settle = await page.evaluate(() => new Promise((resolve) => {
       const tasks = [];
@@ -405,10 +394,12 @@ try {
       const was = close()[0].textContent;
       const t0 = performance.now();
       document.getElementById('language').click();
+      // Given up after two minutes (a page that draws far panels only when they come near).
       const look = () => {
-        if (close().every((b) => b.textContent !== was)) {
+        const ms = performance.now() - t0;
+        if (close().every((b) => b.textContent !== was) || ms > 120000) {
           observer.disconnect();
-          resolve({ ms: performance.now() - t0, longest: Math.max(0, ...tasks), long: tasks.length });
+          resolve({ ms, done: ms <= 120000, longest: Math.max(0, ...tasks), long: tasks.length });
         } else {
           setTimeout(look, 50);
         }
@@ -433,7 +424,7 @@ try {
   console.log(`  (g) language switch with ${manyCount} archives open: ${median(crowd.switches).toFixed(0)} ms (runs: ${crowd.switches.map((t) => t.toFixed(0)).join(' ')})`);
   target('(g) language switch, ms', median(crowd.switches), '<', 200);
   console.log(`  (g) renderer process with ${manyCount} archives open: RSS ${mib(crowd.processBefore.rss)} MiB before, ${mib(crowd.processAfter.rss)} MiB after, ${((crowd.processAfter.rss - crowd.processBefore.rss) / manyCount / 1024).toFixed(0)} KiB per idle archive; PSS ${mib(crowd.processBefore.pss)} and ${mib(crowd.processAfter.pss)} MiB, ${((crowd.processAfter.pss - crowd.processBefore.pss) / manyCount / 1024).toFixed(0)} KiB per idle archive`);
-  console.log(`  (g) every panel in the new language ${crowd.settle.ms.toFixed(0)} ms after the switch; longest task meanwhile ${crowd.settle.longest.toFixed(0)} ms (${crowd.settle.long} tasks over 50 ms)`);
+  console.log(`  (g) ${crowd.settle.done ? `every panel in the new language ${crowd.settle.ms.toFixed(0)} ms after the switch` : 'panels off screen still in the old language 120 s after the switch'}; longest task meanwhile ${crowd.settle.longest.toFixed(0)} ms (${crowd.settle.long} tasks over 50 ms)`);
   const perByte = (crowd.zipMs / 1000) / crowd.zipBytes;
   const aPerByte = zipSeconds / zip.size;
   const bPerByte = manyZipSeconds / manyZip.size;

@@ -89,7 +89,7 @@ const many = path.join(dir, 'MANY.MLK');
 const minute = generalMidiSong(60);
 fs.writeFileSync(many, mlk(Array.from({ length: 255 }, () => ({ data: minute }))).bytes);
 
-const chromium = await launchBrowser();
+const chromium = await launchBrowser('chromium');
 const server = await serveModule();
 try {
   console.log(`MIDI: ${await chromium.browser.version()}, a ${seconds} s General MIDI file of 11 tracks, ${runs} runs each`);

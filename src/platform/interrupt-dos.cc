@@ -116,7 +116,11 @@ void check_break(bool ask_dos) {
   // hands the key on gets it read here. Other keys typed meanwhile go.
   take_waiting_break();
   if (!ask_dos || !g_watching || !dos::key_waiting()) return;
-  if (dos::read_key() == dos::kCtrlC && g_holds == 0) end_run();
+  const uint8_t key = dos::read_key();
+  // A key without a character (0) brings its scan code next, and Ctrl-2's,
+  // 03h, is no Ctrl-C.
+  if (key == 0) dos::read_key();
+  if (key == dos::kCtrlC && g_holds == 0) end_run();
 }
 
 Hold::Hold() {

@@ -68,7 +68,7 @@ function launchFirefoxEsr(profile) {
       // The downloads panel would take the keyboard from the page.
       'browser.download.alwaysOpenPanel': false,
       'media.autoplay.default': 0,
-      // No sound device here: a stand-in output that plays in real time.
+      // A stand-in sound output: media plays on a machine without a sound device.
       'media.cubeb.force_mock_context': true,
     },
   });

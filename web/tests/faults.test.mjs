@@ -209,6 +209,8 @@ test('Play is offered only where there is something to hear, with the reason els
 
 // Entries that run past the archive's end are written out as 0xFF bytes: a
 // tiny archive makes a long save.
+// (Firefox on a busy machine writes 400 MiB of them before a test sees the
+// bar: the long saves here have 999 MiB.)
 function slowArchive(name, count) {
   return { name, bytes: dat(Array.from({ length: count }, (_, i) => ({ start: 0x10000000 + i, length: MiB }))).bytes };
 }
@@ -217,7 +219,7 @@ test('focus stays with the control the user was on after Stop, Cancel and a fini
   const c = layoutCases()[0];
   const session = await openPage(suite.browser);
   const { page } = session;
-  await choose(page, [onDisk(c), onDisk(slowArchive('LONG.DAT', 400))]);
+  await choose(page, [onDisk(c), onDisk(slowArchive('LONG.DAT', 999))]);
   const [panel, long] = await panels(page, 2);
 
   // Stop: back to the Play button that started it.

@@ -224,6 +224,8 @@ test('damaged and unknown archives show the tool\'s message and leave the page u
 
 // Entries that run past the archive's end are written out as 0xFF bytes: a
 // tiny archive makes a long save.
+// (Firefox on a busy machine writes 400 MiB of them before a test sees the
+// bar: the long saves here have 999 MiB.)
 function slowArchive(count) {
   return dat(Array.from({ length: count }, (_, i) => ({ start: 0x10000000 + i, length: 1 << 20 }))).bytes;
 }
@@ -231,7 +233,7 @@ function slowArchive(count) {
 test('a long ZIP save shows its progress and stops when cancelled', async () => {
   const session = await openPage(suite.browser);
   const { page } = session;
-  await choose(page, writeArchives(suite.dir, [{ name: 'LONG.DAT', bytes: slowArchive(400) }]));
+  await choose(page, writeArchives(suite.dir, [{ name: 'LONG.DAT', bytes: slowArchive(999) }]));
   const [panel] = await panels(page, 1);
   await press(await panel.$('[data-action="zip-all"]'));
   await page.waitForFunction(() => document.querySelector('.progress progress')?.value > 0, { timeout: 20000 });
