@@ -47,7 +47,8 @@ needs() {
   fi
 }
 
-# warning_free CMD...: runs a build and fails if a compiler warned in it.
+# warning_free CMD...: runs a build and fails if a compiler warned in it
+# about the code (FILE:LINE:COLUMN: warning:, not a tool's own notices).
 # The 32-bit builds (emscripten, DOS) are the ones to see a 64-bit value
 # narrowed to a size_t, which the 64-bit builds can't.
 warning_free() {
@@ -55,7 +56,7 @@ warning_free() {
   new_scratch scratch
   "$@" 2>&1 | tee "$scratch/build.log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
-  if grep -q 'warning:' "$scratch/build.log"; then
+  if grep -qE ':[0-9]+:[0-9]+: warning:' "$scratch/build.log"; then
     echo "the build warned: $*" >&2
     return 1
   fi

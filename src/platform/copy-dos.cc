@@ -13,9 +13,10 @@ constexpr uint16_t kBlockParagraphs = 0xFE0;
 // The most of a file's held-back start (its WAVE header) that goes out
 // with the first block.
 constexpr size_t kHeldMax = 64;
-// Ctrl-C is looked for before every fourth block (254 KiB at most between
-// two looks): 0Bh costs DOSBox a tenth of a millisecond at its default
-// speed, a sixth of what a whole block's transfer costs.
+// DOS is asked for Ctrl-C before every fourth block (254 KiB at most
+// between two asks): 0Bh costs DOSBox a tenth of a millisecond at its
+// default speed, a sixth of what a whole block's transfer costs. A break
+// DOS saw during a transfer ends the run before the next block.
 constexpr unsigned kBlocksPerBreakCheck = 4;
 
 }  // namespace
@@ -53,11 +54,10 @@ bool DosCopy::copy_range(ArchiveFile& archive, uint64_t start, uint32_t length,
   uint32_t done = 0;
   bool placed = false;  // whether the handle stands at start + done
   while (done < length) {
-    if (blocks_until_check_ == 0) {
-      interrupt::check_break();
-      blocks_until_check_ = kBlocksPerBreakCheck;
-    }
+    const bool ask_dos = blocks_until_check_ == 0;
+    if (ask_dos) blocks_until_check_ = kBlocksPerBreakCheck;
     --blocks_until_check_;
+    interrupt::check_break(ask_dos);
     const uint32_t room = size_ - held;
     const uint16_t want = static_cast<uint16_t>(length - done < room ? length - done : room);
     const uint16_t at = static_cast<uint16_t>(offset_ + held);

@@ -13,9 +13,9 @@ namespace wmd {
 // costs far more than the bytes it moves: through a block in a segment of
 // its own (48h), 63.5 KiB where DOS grants that much, with the header the
 // output holds back sent in the first transfer. Where DOS has less room,
-// the block of the data segment's heap serves. Ctrl-C is looked for before
-// the run's first block and every fourth after it. Files without a DOS
-// handle go through the copy of every platform.
+// the block of the data segment's heap serves. DOS is asked for Ctrl-C
+// before the run's first block and every fourth after it. Files without a
+// DOS handle go through the copy of every platform.
 class DosCopy : public RangeCopy {
  public:
   // fallback_bytes: the block taken from the heap when DOS grants less.
@@ -34,7 +34,7 @@ class DosCopy : public RangeCopy {
   uint16_t segment_ = 0;  // 0: not taken yet
   uint16_t offset_ = 0;
   uint16_t size_ = 0;
-  unsigned blocks_until_check_ = 0;  // blocks before Ctrl-C is looked for again
+  unsigned blocks_until_check_ = 0;  // blocks before DOS is asked again
   std::unique_ptr<uint8_t[]> fallback_;
 };
 

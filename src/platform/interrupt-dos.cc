@@ -110,13 +110,17 @@ void take_waiting_break() {
   if (g_pending && g_holds == 0) end_run();
 }
 
-void check_break() {
+void check_break(bool ask_dos) {
   // DOS itself looks for Ctrl-C only during character I/O, which the copy
   // does none of: 0Bh makes it look (and raise int 23h); a DOS that only
   // hands the key on gets it read here. Other keys typed meanwhile go.
   take_waiting_break();
-  if (!g_watching || !dos::key_waiting()) return;
-  if (dos::read_key() == dos::kCtrlC && g_holds == 0) end_run();
+  if (!ask_dos || !g_watching || !dos::key_waiting()) return;
+  const uint8_t key = dos::read_key();
+  // A key without a character (0) brings its scan code next, and Ctrl-2's,
+  // 03h, is no Ctrl-C.
+  if (key == 0) dos::read_key();
+  if (key == dos::kCtrlC && g_holds == 0) end_run();
 }
 
 Hold::Hold() {

@@ -192,46 +192,59 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"AtTheClosingText", "O9", 3, 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Ctrl-C or Ctrl-Break typed at the keyboard as the tool starts on a 64 MiB
-// entry: DOS looks for either only when asked, and the copy asks between
-// blocks. Typed any time before the entry's last block, it ends the run the
-// same way.
-struct TypedBreakCase {
+// Keys typed at the keyboard as the tool starts on a 64 MiB entry: DOS
+// looks for Ctrl-C or Ctrl-Break only when asked, and the copy asks between
+// blocks. Either, typed any time before the entry's last block, ends the run
+// the same way; any other key is read there and dropped, and the split
+// finishes. A key with no character (Ctrl-2, F1, an arrow) comes from DOS as
+// two bytes, 0 and its scan code, and Ctrl-2's scan code is 03h, Ctrl-C's
+// character.
+struct TypedKeyCase {
   const char* name;
-  const char* keys;  // run-in-dosbox's: "\003" is Ctrl-C, "\034" Ctrl-Break
+  // run-in-dosbox's: "\003" is Ctrl-C, "\034" Ctrl-Break, "\002" Ctrl-2,
+  // "\001" F1
+  const char* keys;
+  bool breaks;
 };
 
-void PrintTo(const TypedBreakCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TypedKeyCase& c, std::ostream* os) { *os << c.name; }
 
-class DosTypedBreak : public DosTest, public ::testing::WithParamInterface<TypedBreakCase> {};
+class DosTypedKey : public DosTest, public ::testing::WithParamInterface<TypedKeyCase> {};
 
-TEST_P(DosTypedBreak, DuringASplitRemovesTheFile) {
+TEST_P(DosTypedKey, DuringASplit) {
+  const TypedKeyCase& c = GetParam();
   // Debian's DOSBox drops Ctrl-Break in its keyboard BIOS (Control with
   // Pause calls no int 1Bh and leaves nothing in the buffer), so no program
   // there ever sees one; DOSBox-X passes it on to DOS.
-  if (std::string(GetParam().name) == "CtrlBreak" && !dos_drive_in_memory())
+  if (std::string(c.name) == "CtrlBreak" && !dos_drive_in_memory())
     GTEST_SKIP() << "Debian's DOSBox passes no Ctrl-Break on to DOS";
   Entry large, small;
   large.data = pattern(64 << 20, 5);
   small.data = pattern(1000, 3);
   Archive a = make_dat({large, small});
   put("BIG.DAT", a.bytes);
+  Split s = expected_split(a, Kind::dat, "BIG");
   Tree before = snapshot(root());
 
   set("WMDSPLIT_DOS_TYPE", "1");
-  RunResult r = run_args({tool_path(root() / "BIG.DAT")}, root(), GetParam().keys);
+  RunResult r = run_args({tool_path(root() / "BIG.DAT")}, root(), c.keys);
+  const std::string start = text::banner() + text::kind_dat() + text::count_line(2) +
+                            text::progress_header();
+  if (!c.breaks) {
+    expect_outcome(r, start + s.counters + text::end_message(), 0, with(before, s.files));
+    return;
+  }
   // A break DOS sees itself it echoes as ^C before it calls int 23h; the
   // tool reads Ctrl-C itself, which DOS doesn't echo.
-  const std::string echo = std::string(GetParam().name) == "CtrlBreak" ? "^C\r\n" : "";
-  expect_outcome(r,
-                 text::banner() + text::kind_dat() + text::count_line(2) +
-                     text::progress_header() + echo,
-                 255, before);
+  const std::string echo = std::string(c.name) == "CtrlBreak" ? "^C\r\n" : "";
+  expect_outcome(r, start + echo, 255, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, DosTypedBreak,
-                         ::testing::Values(TypedBreakCase{"CtrlC", "\003"},
-                                           TypedBreakCase{"CtrlBreak", "\034"}),
+INSTANTIATE_TEST_SUITE_P(Signals, DosTypedKey,
+                         ::testing::Values(TypedKeyCase{"CtrlC", "\003", true},
+                                           TypedKeyCase{"CtrlBreak", "\034", true},
+                                           TypedKeyCase{"Ctrl2", "\002", false},
+                                           TypedKeyCase{"F1", "\001", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -35,7 +35,7 @@ export function tableHtml(item) {
       <span id="${id}-count" class="count" aria-live="polite">${escapeHtml(countText(item))}</span>
       <span class="no-match"${item.view.length ? ' hidden' : ''}>${escapeHtml(t('noMatch'))}</span></div>
     <p id="${id}-help" class="small table-help">${escapeHtml(t('tableHelp'))}</p>
-    <div class="table-wrap" tabindex="-1"><table role="grid" style="--action-buttons:${actionButtons(item)}" aria-labelledby="${id}-caption" aria-describedby="${id}-help" aria-multiselectable="true" aria-rowcount="${item.view.length + 1}"${
+    <div class="table-wrap" tabindex="-1"><table role="grid"${a.holdsMidi ? ' class="midi"' : ''} style="--action-buttons:${actionButtons(item)}" aria-labelledby="${id}-caption" aria-describedby="${id}-help" aria-multiselectable="true" aria-rowcount="${item.view.length + 1}"${
       item.factsPending ? ' aria-busy="true"' : ''}>
     <caption id="${id}-caption">${escapeHtml(t('tableCaption', item.file.name, number(a.count)))}</caption>
     <thead role="rowgroup"><tr role="row" aria-rowindex="1">

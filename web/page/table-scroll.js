@@ -67,12 +67,17 @@ export function drawRows(item, { measure = true } = {}) {
   if (again) return;
   // Rows are as tall as the style makes them (taller on a phone, where a
   // row's facts may wrap): every row as tall as the tallest drawn.
-  let measured = 0;
-  for (const row of body.children) measured = Math.max(measured, row.getBoundingClientRect().height);
+  const measured = tallestRow(body);
   if (measured > rowPx + 0.5) {
     item.rowPx = measured;
     drawRows(item);
   }
+}
+
+function tallestRow(body) {
+  let tallest = 0;
+  for (const row of body.children) tallest = Math.max(tallest, row.getBoundingClientRect().height);
+  return tallest;
 }
 
 // Called after the panel's markup is in place; scrollTop keeps the scroll
@@ -135,6 +140,8 @@ export function showFacts(item) {
     // A damaged entry's Play and WAVE give way to why.
     if (entry.midi?.error) row.cells[7].innerHTML = actionsHtml(item, entry, words);
   }
+  // A fact or a note that came may wrap: the rows are measured again.
+  if (tallestRow(p.body) > rowHeight(item) + 0.5) drawRows(item);
 }
 
 // Scrolls the cursor's row into the view, draws it, and focuses it.
