@@ -16,7 +16,12 @@ const FIRST_LIVE = 2048;
 const LIVE = 4096;
 
 let bank = null;
-useVoiceKernel(Uint8Array.from(atob(voiceKernelBase64), (c) => c.charCodeAt(0)));
+try {
+  useVoiceKernel(Uint8Array.from(atob(voiceKernelBase64), (c) => c.charCodeAt(0)));
+} catch {
+  // A browser without WebAssembly's SIMD renders the voices in JavaScript,
+  // to the same samples.
+}
 
 // A turn of the event loop without the clamping that nested timeouts get.
 const turns = new MessageChannel();
