@@ -42,6 +42,10 @@ struct EntryInfo {
 
 EntryInfo entry_info(const ArchiveContents& c, uint32_t index);
 
+// Whether the entry gets a file: entry_info's gets_file alone, for the
+// loop over every entry.
+bool entry_gets_file(const ArchiveContents& c, uint32_t index);
+
 // The file an entry gets under this base name.
 std::string entry_file_name(const ArchiveContents& c, std::string_view base, uint32_t index);
 
