@@ -19,14 +19,6 @@ constexpr size_t kHeldMax = 64;
 // DOS saw during a transfer ends the run before the next block.
 constexpr unsigned kBlocksPerBreakCheck = 4;
 
-// Puts the handle at start + done; false where that lies at 4 GiB or
-// beyond, which no DOS file reaches. Out of the loop, whose blocks need no
-// 64-bit arithmetic.
-[[gnu::noinline]] bool seek_to(int handle, uint64_t start, uint32_t done) {
-  const uint64_t at = start + done;
-  return at <= 0xFFFFFFFFu && dos::seek(handle, static_cast<uint32_t>(at));
-}
-
 }  // namespace
 
 void DosCopy::take_block() {
@@ -66,12 +58,12 @@ bool DosCopy::copy_range(ArchiveFile& archive, uint64_t start, uint32_t length,
     if (ask_dos) blocks_until_check_ = kBlocksPerBreakCheck;
     --blocks_until_check_;
     interrupt::check_break(ask_dos);
-    const uint16_t room = static_cast<uint16_t>(size_ - held);
-    const uint32_t left = length - done;
-    const uint16_t want = left < room ? static_cast<uint16_t>(left) : room;
+    const uint32_t room = size_ - held;
+    const uint16_t want = static_cast<uint16_t>(length - done < room ? length - done : room);
     const uint16_t at = static_cast<uint16_t>(offset_ + held);
-    // Beyond 4 GiB every byte reads as missing.
-    if (!placed) placed = seek_to(from, start, done);
+    // No DOS file reaches 4 GiB: beyond that every byte reads as missing.
+    const uint64_t from_at = start + done;
+    if (!placed && from_at <= 0xFFFFFFFFu) placed = dos::seek(from, static_cast<uint32_t>(from_at));
     const int read = placed ? dos::read_far(from, segment_, at, want) : 0;
     const uint16_t got = read > 0 ? static_cast<uint16_t>(read) : 0;
     // A byte the archive doesn't have reads as end-of-file, whose low byte
