@@ -110,6 +110,8 @@ dos_call:
   movw 28(%esp), %dx
   movw 32(%esp), %si
   movw 36(%esp), %di
+  # DOS leaves the carry as it found it where a call can't fail (0Bh, 07h).
+  clc
   int $0x21
   popl %edi
   popl %esi
