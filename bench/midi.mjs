@@ -2,12 +2,16 @@
 // the built-in bank's share), the time from pressing Play to sound on first
 // use (the bank decoded then) and after, and render speed as a multiple of
 // real time for a three-minute General MIDI file, in chromium and in
-// firefox-esr, beside FluidSynth rendering the same file with the same bank
-// in the same minute (its runs taken in turn with chromium's). Targets are
-// reported, not enforced: timings depend on the machine.
+// firefox-esr, beside FluidSynth rendering the same file with the same bank.
+// The renders are taken in rounds: in each, chromium's render, FluidSynth's,
+// firefox's, FluidSynth's again, so that each browser is set against the
+// FluidSynth run next to it; figures are medians over the rounds, with their
+// range. Targets are reported, not enforced: timings depend on the machine.
 //
-//   node bench/midi.mjs SMOKE RUNS
-// WMDSPLIT_WEB_BUILD names the directory of wmdsplit.mjs and wmdsplit.html.
+//   node bench/midi.mjs [--cores LIST] SMOKE ROUNDS
+// --cores runs everything (the browsers and FluidSynth alike) on those
+// processors, through taskset. WMDSPLIT_WEB_BUILD names the directory of
+// wmdsplit.mjs and wmdsplit.html.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -15,15 +19,31 @@ import { pathToFileURL } from 'node:url';
 
 import { spawnSync } from 'node:child_process';
 
+// Pinned: the same script again under taskset, which its children inherit.
+const coresAt = process.argv.indexOf('--cores');
+if (coresAt >= 0) {
+  const cores = process.argv[coresAt + 1];
+  const rest = process.argv.slice(2).filter((_, i) => i !== coresAt - 2 && i !== coresAt - 1);
+  const run = spawnSync('taskset', ['-c', cores, process.execPath, process.argv[1], ...rest], { stdio: 'inherit' });
+  process.exit(run.status ?? 1);
+}
+
 import { mlk } from '../web/support/archives.mjs';
 import { launchBrowser, launchFirefox, serveModule } from '../web/support/browser.mjs';
 import { generalMidiSong } from '../web/support/midi.mjs';
 import { mustExist, webBuild } from '../web/support/tool.mjs';
 
 const [smoke = '0', runs = '3'] = process.argv.slice(2);
+const allowedCores = () => fs.readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/)?.[1] ?? '?';
+const load = () => os.loadavg().map((x) => x.toFixed(1)).join(' ');
+const range = (xs, digits = 1) => `${median(xs).toFixed(digits)} (${Math.min(...xs).toFixed(digits)} to ${Math.max(...xs).toFixed(digits)} over ${xs.length})`;
 const html = mustExist('the page', path.join(webBuild, 'wmdsplit.html'));
 const seconds = smoke === '1' ? 20 : 180;
-const median = (xs) => [...xs].sort((x, y) => x - y)[xs.length >> 1];
+const median = (xs) => {
+  const sorted = [...xs].sort((x, y) => x - y);
+  const half = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+};
 
 function target(text, value, op, limit, unit = '') {
   const met = op === '<=' ? value <= limit : value >= limit;
@@ -54,9 +74,10 @@ function fluidsynth(file) {
   return { audio, ms };
 }
 
-// Renders entry 0 of MUSIC.MLK through the module runs + 1 times in a page
-// of `browser`: the milliseconds of each, the first with the bank's decoding.
-async function renders(browser, url, count, between = () => {}) {
+// A page of `browser` with MUSIC.MLK open in the module; render() renders
+// entry 0 to WAVE once: the milliseconds, the WAVE's size and the music's
+// duration.
+async function renderer(browser, url) {
   const page = await browser.newPage();
   await page.goto(url);
   await page.waitForFunction(() => document.title === 'ready');
@@ -64,22 +85,50 @@ async function renders(browser, url, count, between = () => {}) {
     const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
     window.music = await window.wmd.openArchive(new File([data], 'MUSIC.MLK'));
   }, fs.readFileSync(archive).toString('base64'));
-  const times = [];
-  let size = 0;
-  let duration = 0;
-  for (let i = 0; i <= count; i++) {
-    const got = await page.evaluate(async () => {
+  return {
+    render: () => page.evaluate(async () => {
       const t0 = performance.now();
       const size = (await window.music.render(0)).size;
       return { ms: performance.now() - t0, size, duration: window.music.entries[0].midi.duration };
-    });
-    times.push(got.ms);
-    ({ size, duration } = got);
-    if (i > 0) between();
-  }
-  await page.close();
-  return { times, size, duration };
+    }),
+    close: () => page.close(),
+  };
 }
+
+// Play to sound through the module, in a fresh page of `browser`: from
+// play() to the moment the first block is due at the output, on first use
+// (the bank read then), after another playback, and after a render of the
+// other entry.
+async function playDelays(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.title === 'ready');
+  await page.evaluate(async (b64) => {
+    const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    window.music = await window.wmd.openArchive(new File([data], 'MUSIC.MLK'));
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (when = 0, ...rest) {
+      window.sounds.push(performance.now() + Math.max(0, when - this.context.currentTime) * 1000);
+      return start.call(this, when, ...rest);
+    };
+    window.playToSound = async () => {
+      window.sounds = [];
+      const playback = await window.music.play(1);
+      const pressed = performance.now();
+      await playback.play();
+      while (window.sounds.length === 0) await new Promise((resolve) => setTimeout(resolve, 5));
+      playback.close();
+      return window.sounds[0] - pressed;
+    };
+  }, fs.readFileSync(archive).toString('base64'));
+  const first = await page.evaluate(() => window.playToSound());
+  const again = await page.evaluate(() => window.playToSound());
+  await page.evaluate(() => window.music.render(1));
+  const afterRender = await page.evaluate(() => window.playToSound());
+  await page.close();
+  return { first, again, afterRender };
+}
+
 // Four shorter pieces for the ZIP of WAVE files, which renders files at once.
 const several = path.join(dir, 'SEVERAL.MLK');
 fs.writeFileSync(several, mlk([0, 1, 2, 3].map(() => ({ data: generalMidiSong(seconds / 3) }))).bytes);
@@ -184,52 +233,93 @@ try {
   console.log(`  Play to sound, after: ${median(afters).toFixed(0)} ms (runs: ${afters.map((t) => t.toFixed(0)).join(' ')})`);
   target('Play to sound, after, s', median(afters) / 1000, '<=', 1, ' s');
 
-  // Render speed through the module: the first render (bank decoded with
-  // it) and then the median of further runs, as seconds of sound rendered
-  // a second; FluidSynth's runs after each of chromium's.
-  const fluid = [];
-  const fluidStart = [];
-  const render = await renders(chromium.browser, server.url, Number(runs), () => {
-    if (!bank) return;
-    const long = fluidsynth(path.join(dir, 'song.mid'));
-    const short = fluidsynth(path.join(dir, 'short.mid'));
-    if (long && short) {
-      fluid.push(long.audio / (long.ms / 1000));
-      fluidStart.push((long.audio - short.audio) / ((long.ms - short.ms) / 1000));
-    }
-  });
-  const audio = (render.size - 44) / 4 / 44100;
-  const [first, ...rest] = render.times;
-  const speed = audio / (median(rest) / 1000);
-  console.log(`  render: ${render.duration.toFixed(1)} s of music, ${audio.toFixed(1)} s of WAVE; first ${first.toFixed(0)} ms, then ${rest.map((t) => t.toFixed(0)).join(' ')} ms`);
-  console.log(`  render speed, first use: ${(audio / (first / 1000)).toFixed(1)} x real time`);
-  target('render speed, x real time', speed, '>=', 20, ' x');
-  if (fluid.length) {
-    console.log(`  FluidSynth ${spawnSync('fluidsynth', ['--version']).stdout.toString().split('\n')[0].replace(/^FluidSynth runtime version /, '')}, same file and bank: ${median(fluid).toFixed(1)} x real time (runs: ${fluid.map((x) => x.toFixed(1)).join(' ')}); without its start: ${median(fluidStart).toFixed(1)} x`);
-    target('chromium against FluidSynth (with its start)', speed / median(fluid), '>=', 0.8, ' x');
-    target('chromium against FluidSynth (without its start)', speed / median(fluidStart), '>=', 0.8, ' x');
-  } else {
-    console.log('  FluidSynth: not measured (install fluidsynth; the web build\'s bank is needed too)');
-  }
+  // Render speed through the module, in rounds: chromium's render,
+  // FluidSynth's, firefox's, FluidSynth's. Each page's first render (the
+  // bank read with it) is taken before the rounds and reported apart.
+  let firefox = null;
+  let firefoxWhy = smoke === '1' ? 'smoke run' : 'install firefox-esr';
   // Firefox is left out of the smoke run, which only keeps the script working.
   if (smoke !== '1' && fs.existsSync(process.env.FIREFOX ?? '/usr/bin/firefox-esr')) {
     try {
-      const firefox = await launchFirefox();
-      try {
-        const got = await renders(firefox.browser, server.url, Number(runs));
-        const [ffFirst, ...ffRest] = got.times;
-        console.log(`  firefox ${await firefox.browser.version()}: first ${ffFirst.toFixed(0)} ms, then ${ffRest.map((t) => t.toFixed(0)).join(' ')} ms`);
-        target('firefox render speed, x real time', audio / (median(ffRest) / 1000), '>=', 15, ' x');
-        const zip = await zipOfWaves(firefox.browser);
-        console.log(`  firefox ZIP of 4 WAVE files (${zip.music.toFixed(0)} s of music, ${zip.cores} cores): ${median(zip.times).toFixed(0)} ms, ${(zip.music / (median(zip.times) / 1000)).toFixed(1)} x real time`);
-      } finally {
-        await firefox.close();
-      }
+      firefox = await launchFirefox();
     } catch (error) {
-      console.log(`  firefox: not measured (${error.message})`);
+      firefoxWhy = error.message;
     }
-  } else {
-    console.log(`  firefox: not measured (${smoke === '1' ? 'smoke run' : 'install firefox-esr'})`);
+  }
+  try {
+    console.log(`  rounds on processors ${allowedCores()}, load average ${load()} at the start`);
+    const browsers = [['chromium', chromium], ['firefox', firefox]].filter(([, b]) => b);
+    const pages = {};
+    const firsts = {};
+    for (const [name, b] of browsers) {
+      pages[name] = await renderer(b.browser, server.url);
+      firsts[name] = await pages[name].render();
+    }
+    const { size, duration } = firsts.chromium;
+    const audio = (size - 44) / 4 / 44100;
+    const fluidRun = () => {
+      if (!bank) return null;
+      const long = fluidsynth(path.join(dir, 'song.mid'));
+      const short = fluidsynth(path.join(dir, 'short.mid'));
+      if (!long || !short) return null;
+      return { whole: long.audio / (long.ms / 1000), noStart: (long.audio - short.audio) / ((long.ms - short.ms) / 1000) };
+    };
+    // Per browser: its renders' speeds, and its ratios to the FluidSynth
+    // run after it (whole run, and without FluidSynth's start).
+    const speeds = { chromium: [], firefox: [] };
+    const ratios = { chromium: [], firefox: [] };
+    const fluid = [];
+    const fluidNoStart = [];
+    for (let round = 0; round < Number(runs); round++) {
+      for (const [name] of browsers) {
+        const got = await pages[name].render();
+        const speed = audio / (got.ms / 1000);
+        speeds[name].push(speed);
+        const f = fluidRun();
+        if (f) {
+          fluid.push(f.whole);
+          fluidNoStart.push(f.noStart);
+          ratios[name].push([speed / f.whole, speed / f.noStart]);
+        }
+      }
+    }
+    console.log(`  rounds done, load average ${load()}`);
+    console.log(`  render: ${duration.toFixed(1)} s of music, ${audio.toFixed(1)} s of WAVE`);
+    console.log(`  chromium: first render ${firsts.chromium.ms.toFixed(0)} ms (${(audio / (firsts.chromium.ms / 1000)).toFixed(1)} x real time); later renders ${range(speeds.chromium)} x real time`);
+    target('render speed, x real time (median)', median(speeds.chromium), '>=', 20, ' x');
+    if (fluid.length) {
+      console.log(`  FluidSynth ${spawnSync('fluidsynth', ['--version']).stdout.toString().split('\n')[0].replace(/^FluidSynth runtime version /, '')}, same file and bank: ${range(fluid)} x real time; without its start: ${range(fluidNoStart)} x`);
+      const whole = ratios.chromium.map(([w]) => w);
+      const noStart = ratios.chromium.map(([, n]) => n);
+      console.log(`  chromium against the FluidSynth run after it, round by round: ${range(whole, 2)} (with its start), ${range(noStart, 2)} (without)`);
+      target('chromium against FluidSynth (with its start, median of rounds)', median(whole), '>=', 0.8, ' x');
+      target('chromium against FluidSynth (without its start, median of rounds)', median(noStart), '>=', 0.8, ' x');
+    } else {
+      console.log('  FluidSynth: not measured (install fluidsynth; the web build\'s bank is needed too)');
+    }
+    if (firefox) {
+      console.log(`  firefox ${await firefox.browser.version()}: first render ${firsts.firefox.ms.toFixed(0)} ms (${(audio / (firsts.firefox.ms / 1000)).toFixed(1)} x real time); later renders ${range(speeds.firefox)} x real time`);
+      if (ratios.firefox.length) console.log(`  firefox against the FluidSynth run after it: ${range(ratios.firefox.map(([w]) => w), 2)} (with its start)`);
+      target('firefox render speed, x real time (median)', median(speeds.firefox), '>=', 15, ' x');
+    }
+    for (const page of Object.values(pages)) await page.close();
+
+    // Play to sound through the module, in both browsers.
+    for (const [name, b] of browsers) {
+      const delays = [];
+      for (let i = 0; i < Number(runs); i++) delays.push(await playDelays(b.browser, server.url));
+      const of = (key) => `${median(delays.map((d) => d[key])).toFixed(0)} ms (runs: ${delays.map((d) => d[key].toFixed(0)).join(' ')})`;
+      console.log(`  ${name}, module, Play to sound: first use ${of('first')}; after a playback ${of('again')}; after a render ${of('afterRender')}`);
+    }
+
+    if (firefox) {
+      const zip = await zipOfWaves(firefox.browser);
+      console.log(`  firefox ZIP of 4 WAVE files (${zip.music.toFixed(0)} s of music, ${zip.cores} cores): ${median(zip.times).toFixed(0)} ms, ${(zip.music / (median(zip.times) / 1000)).toFixed(1)} x real time`);
+    } else {
+      console.log(`  firefox: not measured (${firefoxWhy})`);
+    }
+  } finally {
+    await firefox?.close();
   }
 
   const zip = await zipOfWaves(chromium.browser);

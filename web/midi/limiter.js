@@ -34,13 +34,13 @@ export class Limiter {
   // Takes `frames` frames of left and right and gives, in their place, the
   // limited frames `delay` frames earlier.
   process(left, right, frames) {
-    const { delay, allowed } = this;
+    const { delay, allowed, release, left: keptLeft, right: keptRight } = this;
     let { gain, at } = this;
     for (let i = 0; i < frames; i++) {
       const l = left[i];
       const r = right[i];
-      this.left[at] = l;
-      this.right[at] = r;
+      keptLeft[at] = l;
+      keptRight[at] = r;
       allowed[at] = 1;
       const peak = Math.max(Math.abs(l), Math.abs(r));
       if (peak > CEILING) {
@@ -52,10 +52,10 @@ export class Limiter {
         }
       }
       at = at === delay ? 0 : at + 1;
-      gain += (1 - gain) * this.release;
+      gain += (1 - gain) * release;
       if (allowed[at] < gain) gain = allowed[at];
-      left[i] = this.left[at] * gain;
-      right[i] = this.right[at] * gain;
+      left[i] = keptLeft[at] * gain;
+      right[i] = keptRight[at] * gain;
     }
     this.gain = gain;
     this.at = at;

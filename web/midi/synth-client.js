@@ -91,10 +91,14 @@ async function synthWorker() {
 
 // A worker done with: idle in the pool while few are, else ended.
 function giveBack(worker, rendered = false) {
-  if (!worker.stopped && (pool.idleCount('synth') >= IDLE_WORKERS || (rendered && ONE_RENDER_A_WORKER))) {
+  const spent = rendered && ONE_RENDER_A_WORKER;
+  if (!worker.stopped && (pool.idleCount('synth') >= IDLE_WORKERS || spent)) {
     worker.stop(new Error('not needed'));
   }
   if (worker.stopped) pool.discard(worker); else pool.release(worker);
+  // A fresh worker in its place reads the bank now, so that the next Play
+  // or render does not wait for it.
+  if (spent && pool.idleCount('synth') === 0) pool.startIdle('synth');
 }
 
 // The worker of live playback, shared by the open playbacks and taken from

@@ -68,3 +68,24 @@ test('dropping a kind leaves the idle workers of another kind idle and in their 
   assert.equal(engine.stoppedWith, undefined);
   assert.equal(live.size, 2);
 });
+
+test('a worker started ahead of need takes only a free place, and is the next one acquired', async () => {
+  const { pool, live } = fakePool(2);
+  const engine = pool.tryAcquire('engine');
+  pool.release(engine);
+  assert.equal(pool.startIdle('synth'), true);
+  assert.equal(pool.idleCount('synth'), 1);
+  const spare = [...live].find((c) => c.kind === 'synth');
+  // The pool is full: no second one, and the engine's idle worker keeps its place.
+  assert.equal(pool.startIdle('synth'), false);
+  assert.equal(engine.stoppedWith, undefined);
+  assert.equal(live.size, 2);
+  assert.equal(pool.tryAcquire('synth'), spare);
+  // A place freed while a request waits goes to the request, not to a spare.
+  const busy = pool.tryAcquire('engine');
+  assert.equal(busy, engine);
+  const waiting = pool.acquire('engine');
+  pool.discard(spare);
+  assert.equal(pool.startIdle('synth'), false, 'the freed place went to the waiting request');
+  assert.equal((await waiting).kind, 'engine');
+});

@@ -180,21 +180,33 @@ test('a seek into held notes brings them back, with the controllers and the bend
   }
 });
 
-test('the faster plate reverb gives the very samples of the synthesizer\'s own', () => {
-  const [own, fast] = [0, 1].map(() => new SpessaSynthProcessor(44100, { eventsEnabled: false, maxBufferSize: 128 }).reverbProcessor.dattorro);
-  assert.ok(speedUpReverb(fast), 'the reverb is the one it was written for');
+test('the faster plate reverb: the synthesizer\'s own samples within a hair, and the same in WebAssembly as in JavaScript', () => {
+  const reverbs = [0, 1, 2].map(() => new SpessaSynthProcessor(44100, { eventsEnabled: false, maxBufferSize: 128 }).reverbProcessor.dattorro);
+  const [own, inJavaScript, inWebAssembly] = reverbs;
+  assert.ok(speedUpReverb(inJavaScript, { webAssembly: false }), 'the reverb is the one it was written for');
+  assert.ok(speedUpReverb(inWebAssembly));
+  assert.equal(inJavaScript.wasm, undefined);
+  assert.ok(inWebAssembly.wasm, 'the loop runs in WebAssembly');
   assert.equal(speedUpReverb({ delays: [] }), false);
-  // Noise bursts and silence, in blocks of the sizes a song splits into.
+  // Noise bursts and silence over four seconds, in blocks of the sizes a
+  // song splits into, one of them wrapping the pre-delay's end.
+  const frames = 4 * 44100;
   let seed = 1;
   const noise = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 30) - 1;
-  const outputs = [own, fast].map(() => [new Float32Array(44100), new Float32Array(44100)]);
-  for (let at = 0, k = 0; at < 44100; k++) {
-    const size = Math.min([128, 37, 1, 128, 90][k % 5], 44100 - at);
+  const outputs = reverbs.map(() => [new Float32Array(frames), new Float32Array(frames)]);
+  for (let at = 0, k = 0; at < frames; k++) {
+    const size = Math.min([128, 37, 1, 128, 90][k % 5], frames - at);
     const input = Float32Array.from({ length: size }, () => (at % 8000 < 3000 ? noise() * 0.3 : 0));
-    own.process(input, outputs[0][0], outputs[0][1], at, size);
-    fast.process(input, outputs[1][0], outputs[1][1], at, size);
+    reverbs.forEach((reverb, j) => reverb.process(input, outputs[j][0], outputs[j][1], at, size));
     at += size;
   }
-  assert.ok(outputs[0][0].some((x) => Math.abs(x) > 1e-3), 'the reverb sounds');
-  assert.deepEqual(outputs[1], outputs[0]);
+  assert.ok(outputs[0][0].some((x) => Math.abs(x) > 0.1), 'the reverb sounds');
+  // The modulation stepped on instead of worked out each sample: about
+  // 1e-8 apart at most (a 16-bit step is 3e-5).
+  let apart = 0;
+  for (let side = 0; side < 2; side++) {
+    for (let i = 0; i < frames; i++) apart = Math.max(apart, Math.abs(outputs[1][side][i] - outputs[0][side][i]));
+  }
+  assert.ok(apart < 1e-7, `the JavaScript loop is ${apart} from the original`);
+  assert.deepEqual(outputs[2], outputs[1]);
 });

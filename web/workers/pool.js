@@ -49,6 +49,16 @@ export class Pool {
     return this.#make(kind);
   }
 
+  // Starts a channel of the kind and keeps it idle, ahead of need, if a
+  // place is free and nobody waits; another kind's idle worker keeps its
+  // place.
+  startIdle(kind) {
+    if (this.#count >= this.#size || this.#waiting.length > 0) return false;
+    this.#count++;
+    this.#idle.push(this.#make(kind));
+    return true;
+  }
+
   // Idle channels of a kind, for whoever keeps only a few of them.
   idleCount(kind) {
     return this.#idle.filter((c) => c.kind === kind).length;
