@@ -22,8 +22,9 @@ struct DirectoryEntry {
   uint32_t sample_rate;  // WLK only
 };
 
-// Made with std::make_unique_for_overwrite: read_directory sets every field
-// of the records it counts, and nothing reads past them.
+// Made with new Directory, without parentheses, which leaves the table as
+// it is: read_directory sets every field of the records it counts, and
+// nothing reads past them.
 struct Directory {
   uint16_t entry_count = 0;
   std::array<DirectoryEntry, kMostEntries> entries;

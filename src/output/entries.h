@@ -21,7 +21,8 @@ struct ArchiveContents {
   const ArchiveKind* kind = nullptr;  // null: the kind letter is none of the six
   const ArchiveLayout* layout = nullptr;  // the kind's layout this archive has
   bool directory_read = false;
-  std::unique_ptr<Directory> dir = std::make_unique_for_overwrite<Directory>();
+  // Default-initialised (no parentheses): its table isn't cleared first.
+  std::unique_ptr<Directory> dir{new Directory};
 };
 
 // Decides the kind from the name (the third byte from its end), the layout
