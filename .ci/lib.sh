@@ -19,6 +19,12 @@ new_scratch() {
   printf -v "$1" '%s' "$dir"
 }
 
+# What installs or removes Debian packages (the run's own installs, the
+# packages stage's .deb) holds this lock meanwhile: CI runs in several
+# clones on one machine, and whatever else installs there with
+# `flock /tmp/apt.lock`, take their turns.
+install_lock=/tmp/apt.lock
+
 # debian_packages PKG...: Debian packages the stage needs, installed before
 # any stage of the run starts when they are missing.
 debian_packages() { packages+=("$@"); }

@@ -11,7 +11,7 @@ import { mlk, plainWlk } from '../support/archives.mjs';
 import { generalMidiSong } from '../support/midi.mjs';
 import { launchBrowser } from '../support/browser.mjs';
 import { wave } from '../support/packing.mjs';
-import { dropFiles, openPage, scratch, writeArchives, panels } from '../support/page.mjs';
+import { clickOn, dropFiles, openPage, scratch, writeArchives, panels } from '../support/page.mjs';
 
 const { values } = parseArgs({ options: {
   width: { type: 'string', default: '1200' },
@@ -98,8 +98,10 @@ try {
 async function showArchive(page) {
   await (await page.$('#file-input')).uploadFile(...writeArchives(dir, [music ? songs : archive]));
   const [panel] = await panels(page, 1);
-  await (await panel.$('input[data-select="1"]')).click();
-  await (await panel.$(`input[data-select="${music ? 3 : 4}"]`)).click();
+  // Scrolling a table draws its rows anew: clickOn finds each control again
+  // once it is in view.
+  await clickOn(panel, 'input[data-select="1"]');
+  await clickOn(panel, `input[data-select="${music ? 3 : 4}"]`);
   if (music) {
     await panel.$eval('tr[data-index="1"] [data-action="play"]', (el) => el.click());
     await page.waitForFunction(() => document.getElementById('midi-time').textContent.startsWith('0:03'), { timeout: 20000 });
@@ -108,8 +110,8 @@ async function showArchive(page) {
     // table sorted by length, an entry playing with its waveform, paused part way.
     await dropFiles(page, 'section.archive tr[data-index="2"]', [waves[0]]);
     await page.waitForSelector('section.archive tr.replaced');
-    await (await panel.$('[data-sort="length"]')).click();
-    await (await panel.$('tr[data-index="5"] [data-action="play"]')).click();
+    await clickOn(panel, '[data-sort="length"]');
+    await clickOn(panel, 'tr[data-index="5"] [data-action="play"]');
     await page.waitForFunction(() => document.getElementById('player').readyState >= 1);
     await page.evaluate(() => {
       const player = document.getElementById('player');
