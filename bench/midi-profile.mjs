@@ -1,6 +1,7 @@
 // Where the MIDI render's time goes, per function: the page's synthesizer
-// code (web/midi/song.js with the built-in bank) profiled in V8, the engine
-// of chromium, through node's inspector; or, with --firefox, the page's own
+// code (web/midi/song.js with the built-in bank and the web build's voice
+// kernel) profiled in V8, the engine of chromium, through node's
+// inspector; or, with --firefox, the page's own
 // render in firefox-esr through the Gecko profiler, each render of the
 // files apart (the first in a worker, and the later ones). A tool for
 // finding the hot paths, not a benchmark with targets; nothing of the
@@ -8,9 +9,9 @@
 //
 //   node bench/midi-profile.mjs [--firefox] [--renders N] [--top N] [FILE.mid ...]
 // Without files it takes the General MIDI piece of bench/midi.mjs, 20 s of
-// it. WMDSPLIT_WEB_BUILD names the web build (its bank, and its page for
-// --firefox). The page's worker is minified, so Firefox names its functions
-// as the bundle does.
+// it. WMDSPLIT_WEB_BUILD names the web build (its bank and voice kernel,
+// and its page for --firefox). The page's worker is minified, so Firefox
+// names its functions as the bundle does.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -49,6 +50,8 @@ function table(title, counts, total) {
 async function inV8() {
   const { Session } = await import('node:inspector/promises');
   const { openBank, Song } = await import('../web/midi/song.js');
+  // The voices' loops in WebAssembly, as the page's worker has them.
+  (await import('../web/midi/fast-voice.js')).useVoiceKernel(fs.readFileSync(path.join(webBuild, 'web/voice-kernel.wasm')));
   const bytes = fs.readFileSync(bankFile);
   const bank = await openBank(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
   const session = new Session();

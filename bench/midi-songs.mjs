@@ -93,6 +93,8 @@ function facts(left, right) {
 async function renderOurs(bankBytes, midi) {
   const { openBank, Song } = await import('../web/midi/song.js');
   const { pcm16 } = await import('../web/midi/wave.js');
+  // The voices' loops in WebAssembly, as the page's worker has them.
+  (await import('../web/midi/fast-voice.js')).useVoiceKernel(fs.readFileSync(path.join(process.env.WMDSPLIT_WEB_BUILD ?? path.join(here, '../build/web'), 'web/voice-kernel.wasm')));
   const bank = await openBank(bankBytes.buffer.slice(bankBytes.byteOffset, bankBytes.byteOffset + bankBytes.length));
   const song = new Song(bank, midi, { sampleRate: RATE, loops: 0 });
   await song.ready;

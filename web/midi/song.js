@@ -9,6 +9,7 @@ import {
 } from 'spessasynth_core';
 import { BankError } from './errors.js';
 import { speedUpReverb } from './fast-reverb.js';
+import { speedUpVoices } from './fast-voice.js';
 import { Limiter } from './limiter.js';
 import { readMidi } from './smf.js';
 
@@ -74,6 +75,8 @@ export class Song {
     const offsets = channelOffsets(this.events);
     for (const event of this.events) event.offset = offsets.get(event.port);
     while (this.synth.midiChannels.length < offsets.size * 16) this.synth.createMIDIChannel();
+    // The voices' loops in WebAssembly where the kernel is at hand: null if not.
+    this.voiceKernel = speedUpVoices(this.synth, bank);
     // The loop runs from controller 111 (else the start) to the End of
     // Track; a piece of no length loops not at all.
     this.loopStart = facts.loopStart ?? 0;

@@ -1,6 +1,8 @@
 // The synthesizer's worker: holds one sound bank, renders MIDI files to
 // WAVE for the module's render(), and feeds live playback a block of
 // samples at a time, as far ahead as the page asks.
+import { voiceKernelBase64 } from 'wmdsplit:voice-kernel';
+import { useVoiceKernel } from './fast-voice.js';
 import { bankInfo, BankError, openBank, Song } from './song.js';
 import { errorMessage } from '../workers/messages.js';
 import { serve } from '../workers/serve.js';
@@ -14,6 +16,12 @@ const FIRST_LIVE = 2048;
 const LIVE = 4096;
 
 let bank = null;
+try {
+  useVoiceKernel(Uint8Array.from(atob(voiceKernelBase64), (c) => c.charCodeAt(0)));
+} catch {
+  // A browser without WebAssembly's SIMD renders the voices in JavaScript,
+  // to the same samples.
+}
 
 // A turn of the event loop without the clamping that nested timeouts get.
 const turns = new MessageChannel();

@@ -1,7 +1,7 @@
 // A small SoundFont 2 bank built from the format: one 16-bit sample (a
-// square wave, looped), one instrument over every key, and one preset of
-// it for each program number asked for, in bank 0 and as the drum kit
-// (bank 128).
+// square wave of `cycles` periods, looped unless the sample mode says
+// otherwise), one instrument over every key, and one preset of it for each
+// program number asked for, in bank 0 and as the drum kit (bank 128).
 
 const ascii = (s, size = s.length) => {
   const out = new Uint8Array(size);
@@ -49,8 +49,8 @@ const GEN_SAMPLE_MODES = 54;
 const GEN_SAMPLE_ID = 53;
 const GEN_RELEASE_VOL_ENV = 38;
 
-export function squareWaveBank({ name = 'Test Square Bank', programs = [0], period = 100 } = {}) {
-  const frames = period * 40;
+export function squareWaveBank({ name = 'Test Square Bank', programs = [0], period = 100, cycles = 40, sampleMode = 1 } = {}) {
+  const frames = period * cycles;
   const samples = new Int16Array(frames + 46);
   for (let i = 0; i < frames; i++) samples[i] = (i % period) < period / 2 ? 12000 : -12000;
   const smpl = new Uint8Array(samples.buffer);
@@ -74,7 +74,7 @@ export function squareWaveBank({ name = 'Test Square Bank', programs = [0], peri
   const pmod = new Uint8Array(10);
   const pgen = concat([...presets.map(() => record([[2, GEN_INSTRUMENT], [2, 0]])), record([[2, 0], [2, 0]])]);
   const inst = concat([concat([ascii('Square', 20), record([[2, 0]])]), concat([ascii('EOI', 20), record([[2, 1]])])]);
-  const igens = [[GEN_KEY_RANGE, 0 | (127 << 8)], [GEN_RELEASE_VOL_ENV, 0xf448 /* about 0.2 s */], [GEN_SAMPLE_MODES, 1], [GEN_SAMPLE_ID, 0]];
+  const igens = [[GEN_KEY_RANGE, 0 | (127 << 8)], [GEN_RELEASE_VOL_ENV, 0xf448 /* about 0.2 s */], [GEN_SAMPLE_MODES, sampleMode], [GEN_SAMPLE_ID, 0]];
   const ibag = concat([record([[2, 0], [2, 0]]), record([[2, igens.length], [2, 0]])]);
   const imod = new Uint8Array(10);
   const igen = concat([...igens.map(([g, v]) => record([[2, g], [2, v]])), record([[2, 0], [2, 0]])]);

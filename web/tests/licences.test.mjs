@@ -65,6 +65,26 @@ test('the texts for the packages hold every licence', () => {
   }
 });
 
+test('every output says which of wmdsplit\'s files are derived from spessasynth_core, under its terms', () => {
+  const module = fs.readFileSync(path.join(webBuild, 'wmdsplit.mjs'), 'utf8');
+  const html = unescape(fs.readFileSync(pagePath, 'utf8'));
+  const outputs = [
+    ['wmdsplit.mjs', module.slice(0, module.indexOf('*/'))],
+    ['the page', html.slice(html.indexOf('<section id="about"'))],
+    ['third-party-licences.txt', fs.readFileSync(path.join(webBuild, 'third-party-licences.txt'), 'utf8')],
+  ];
+  for (const [output, text] of outputs) {
+    const terms = flat(text.slice(text.indexOf('spessasynth_core ')));
+    for (const file of ['web/midi/fast-voice.js', 'web/midi/voice-kernel.c']) {
+      assert.ok(terms.includes(`${file}`) && terms.indexOf(file) < terms.indexOf('Apache License'), `${output} names ${file} with spessasynth_core's terms`);
+    }
+  }
+  const paragraph = fs.readFileSync(path.join(webBuild, 'third-party.copyright'), 'utf8').split('\n\n')
+    .find((p) => p.startsWith('Files: web/node_modules/spessasynth_core/'));
+  assert.match(paragraph, /^Files: .*web\/midi\/fast-voice\.js web\/midi\/voice-kernel\.c$/m);
+  assert.match(paragraph, /^License: Apache-2\.0$/m);
+});
+
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const suite = pageSuite('licences', [pagePath]);
 

@@ -1,30 +1,40 @@
 // A song as the synthesizer plays it, in node, through the square-wave bank
-// the tests write: no clipping however loud, loops to the End of Track with
-// every pass on its own sample, and seeks that keep what sounds.
+// the tests write and with the voices in WebAssembly, as the page plays it:
+// no clipping however loud, loops to the End of Track with every pass on
+// its own sample, seeks that keep what sounds, and the very samples that
+// spessasynth_core gives on its own.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { before, test } from 'node:test';
 
 import { SpessaSynthProcessor } from 'spessasynth_core';
 
 import { speedUpReverb } from '../midi/fast-reverb.js';
+import { useVoiceKernel } from '../midi/fast-voice.js';
 import { CEILING, Limiter } from '../midi/limiter.js';
 import { openBank, Song } from '../midi/song.js';
 import { pcm16 } from '../midi/wave.js';
 import { controller, note, program, smf, tempo, track } from '../support/midi.mjs';
 import { squareWaveBank } from '../support/soundfont.mjs';
+import { mustExist, webBuild } from '../support/tool.mjs';
 
 const q = 480;
 const seconds = (ticks) => (ticks * 0.5) / q; // 120 a minute
 let bank;
+let kernel;
+
+const bankOf = (bytes) => openBank(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
 
 before(async () => {
-  const bytes = squareWaveBank();
-  bank = await openBank(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+  bank = await bankOf(squareWaveBank());
+  kernel = new WebAssembly.Module(fs.readFileSync(mustExist('the voice kernel', path.join(webBuild, 'web/voice-kernel.wasm'))));
+  useVoiceKernel(kernel);
 });
 
 // The whole song as one channel of samples (left), and its right.
-async function play(bytes, { sampleRate = 44100, loops = 0, seek, limit = Infinity } = {}) {
-  const song = new Song(bank, bytes, { sampleRate, loops });
+async function play(bytes, { sampleRate = 44100, loops = 0, seek, limit = Infinity, with: soundBank = bank } = {}) {
+  const song = new Song(soundBank, bytes, { sampleRate, loops });
   await song.ready;
   if (seek !== undefined) song.seek(seek);
   const left = [];
@@ -238,4 +248,50 @@ test('the faster plate reverb: the synthesizer\'s own samples within a hair, and
   }
   assert.ok(apart < 1e-7, `the JavaScript loop is ${apart} from the original`);
   assert.deepEqual(outputs[2], outputs[1]);
+});
+
+test('the voices rendered in WebAssembly give the very samples of spessasynth_core\'s own', async () => {
+  // Chords at every velocity (the filter closed by the velocity, opened by
+  // controller 74 up to fully open), pans, bends, vibrato, reverb and chorus
+  // sends that come and go, a drum, and enough voices to pair; a held
+  // loop, a sample that runs out within a block, and one that loops until
+  // let go. A seek, to start in the middle of things.
+  const events = [tempo(0, 400000)];
+  for (let channel = 0; channel < 4; channel++) {
+    events.push(program(0, channel, 0), controller(0, channel, 10, channel * 40), controller(0, channel, 91, channel === 3 ? 0 : 30 * channel));
+    events.push(controller(0, channel, 93, channel === 1 ? 90 : 0));
+    for (let beat = 0; beat < 8; beat++) {
+      const tick = beat * q + channel * 7;
+      events.push(controller(tick, channel, 74, beat === 5 ? 127 : 16 * beat), controller(tick, channel, 1, beat > 4 ? 100 : 0));
+      events.push({ tick: tick + q / 3, bytes: [0xe0 | channel, 0, 32 + 12 * beat] });
+      for (const key of [36 + channel * 12, 43 + channel * 12, 50 + channel * 12]) {
+        events.push(...note(tick, (beat % 3) * q / 2 + 50, channel, key + beat, [127, 100, 40, 1][(beat + channel) % 4]));
+      }
+    }
+  }
+  events.push({ tick: q, bytes: [0x99, 38, 100] }, controller(3 * q, 2, 91, 0), controller(4 * q, 2, 91, 100));
+  const bytes = smf([track(events, { end: 9 * q })]);
+  const banks = [
+    ['looping', squareWaveBank({ cycles: 400 })],
+    ['one shot', squareWaveBank({ cycles: 30, sampleMode: 0 })],
+    ['loop until let go', squareWaveBank({ period: 70, sampleMode: 3 })],
+  ];
+  for (const [name, bankBytes] of banks) {
+    for (const options of [{}, { seek: 1.3, sampleRate: 22050 }]) {
+      const soundBank = await bankOf(bankBytes);
+      useVoiceKernel(null);
+      const own = await play(bytes, { ...options, with: soundBank });
+      useVoiceKernel(kernel);
+      const fast = await play(bytes, { ...options, with: soundBank });
+      const kernelVoices = fast.song.voiceKernel;
+      assert.ok(kernelVoices?.rendered > 20 * kernelVoices.leftToOriginal,
+        `${name}: ${kernelVoices?.rendered} voice blocks in the kernel, ${kernelVoices?.leftToOriginal} left to the original`);
+      assert.ok(rms(own.left) > 0.01, `${name}: the song sounds`);
+      for (const side of ['left', 'right']) {
+        assert.equal(fast[side].length, own[side].length, `${name} ${side}: length`);
+        const at = fast[side].findIndex((x, i) => !Object.is(x, own[side][i]));
+        assert.equal(at, -1, `${name} ${side}${options.seek ? ' after a seek' : ''}: frame ${at} is ${fast[side][at]}, not ${own[side][at]}`);
+      }
+    }
+  }
 });

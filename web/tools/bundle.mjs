@@ -6,10 +6,11 @@
 // them go the same terms as third-party-licences.txt and as paragraphs of a
 // Debian copyright file, third-party.copyright, for the packages.
 //
-//   node bundle.mjs ENGINE_JS OUT_DIR BANK BANK_COPYRIGHT STB_VORBIS
+//   node bundle.mjs ENGINE_JS OUT_DIR BANK BANK_COPYRIGHT STB_VORBIS VOICE_KERNEL
 // BANK is the built-in sound bank (.sf3), with BANK.json beside it;
 // BANK_COPYRIGHT the copyright file of Debian's fluidr3mono-gm-soundfont and
-// STB_VORBIS Debian's stb_vorbis source (libstb-dev), whose terms they give.
+// STB_VORBIS Debian's stb_vorbis source (libstb-dev), whose terms they give;
+// VOICE_KERNEL the synthesizer's voice loops compiled to WebAssembly.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -17,16 +18,17 @@ import * as esbuild from 'esbuild';
 import { debianParagraphs, legalComment, noticesText, ownLicence, pageHtml, thirdParty } from './licences.mjs';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const [engineJs, outDir, bankFile, bankCopyright, stbVorbisSource] = process.argv.slice(2);
-if (!engineJs || !outDir || !bankFile || !bankCopyright || !stbVorbisSource) {
-  console.error('usage: node bundle.mjs ENGINE_JS OUT_DIR BANK BANK_COPYRIGHT STB_VORBIS');
+const [engineJs, outDir, bankFile, bankCopyright, stbVorbisSource, voiceKernel] = process.argv.slice(2);
+if (!engineJs || !outDir || !bankFile || !bankCopyright || !stbVorbisSource || !voiceKernel) {
+  console.error('usage: node bundle.mjs ENGINE_JS OUT_DIR BANK BANK_COPYRIGHT STB_VORBIS VOICE_KERNEL');
   process.exit(2);
 }
 
 // Names the sources import that only the build can give: the engine
-// emscripten compiled, the worker bundled into one script, and the MIDI
-// assets (the synthesizer's worker as one script, the built-in bank as
-// base64 text, decoded only when a MIDI entry is first played or rendered).
+// emscripten compiled, the worker bundled into one script, the voice loops'
+// WebAssembly as base64 text, and the MIDI assets (the synthesizer's worker
+// as one script, the built-in bank as base64 text, decoded only when a MIDI
+// entry is first played or rendered).
 function buildInputs(workerSource, midiAssets) {
   return {
     name: 'wmdsplit-build-inputs',
@@ -34,6 +36,10 @@ function buildInputs(workerSource, midiAssets) {
       build.onResolve({ filter: /^wmdsplit:engine$/ }, () => ({ path: path.resolve(engineJs) }));
       build.onResolve({ filter: /^wmdsplit:worker-source$/ }, () => ({ path: 'worker-source', namespace: 'wmdsplit' }));
       build.onResolve({ filter: /^wmdsplit:midi-assets$/ }, () => ({ path: 'midi-assets', namespace: 'wmdsplit' }));
+      build.onResolve({ filter: /^wmdsplit:voice-kernel$/ }, () => ({ path: 'voice-kernel', namespace: 'wmdsplit' }));
+      build.onLoad({ filter: /^voice-kernel$/, namespace: 'wmdsplit' }, () => ({
+        contents: `export const voiceKernelBase64 = "${fs.readFileSync(voiceKernel).toString('base64')}";\n`, loader: 'js',
+      }));
       build.onLoad({ filter: /^worker-source$/, namespace: 'wmdsplit' }, () => ({ contents: workerSource, loader: 'text' }));
       build.onLoad({ filter: /^midi-assets$/, namespace: 'wmdsplit' }, () => ({ contents: midiAssets(), loader: 'js' }));
     },

@@ -18,6 +18,15 @@ const read = (file, what) => {
 const copyrightLines = (text) => text.split('\n').map((line) => line.trim())
   .filter((line) => /copyright (©|\(c\))/i.test(line) && !line.includes('[yyyy]'));
 
+// The project's own files that are derived from a package's code, and so
+// under its terms: they go into the same outputs as the package.
+const DERIVED = {
+  spessasynth_core: {
+    files: ['web/midi/fast-voice.js', 'web/midi/voice-kernel.c'],
+    what: "the synthesizer's voice loops, in the page as JavaScript and WebAssembly",
+  },
+};
+
 // An npm package the bundle took code from.
 function npmPackage(web, name) {
   const dir = path.join(web, 'node_modules', name);
@@ -34,6 +43,7 @@ function npmPackage(web, name) {
   let copyright = copyrightLines(texts[0]);
   if (copyright.length === 0 && fs.existsSync(readme)) copyright = copyrightLines(read(readme));
   if (copyright.length === 0) copyright = [`Copyright ${info.author?.name ?? info.author}`];
+  const derived = DERIVED[name];
   return {
     name,
     version: info.version,
@@ -41,7 +51,8 @@ function npmPackage(web, name) {
     debianLicence: DEBIAN_NAMES[licence],
     copyright,
     text: texts.join('\n\n'),
-    files: `web/node_modules/${name}/*`,
+    files: [`web/node_modules/${name}/*`, ...(derived?.files ?? [])].join(' '),
+    derived: derived && `wmdsplit's ${derived.files.join(' and ')} (${derived.what}) are derived from ${name}'s code, under the same terms.`,
   };
 }
 
@@ -102,7 +113,7 @@ const title = (c) => `${c.name}${c.version ? ` ${c.version}` : ''} (${c.licence}
 // One component as plain text: its name, version and licence, who holds it, the terms.
 export function plainText(c) {
   const holders = c.copyright.filter((line) => !c.text.includes(line));
-  return [title(c), ...holders, '', c.text].join('\n');
+  return [title(c), ...holders, ...(c.derived ? ['', c.derived] : []), '', c.text].join('\n');
 }
 
 // All of them as one text, for a file of its own or a comment.
@@ -136,7 +147,7 @@ export function debianParagraphs(list) {
     `Files: ${c.files}`,
     `Copyright: ${c.copyright.map((line) => line.replace(/^.*?copyright( ©| \(c\))?\s*/i, '')).join('\n ')}`,
     `License: ${c.debianLicence}`,
-    `Comment: ${c.comment ?? `The npm package ${c.name} ${c.version}.`}\n Built into the page in usr/share/wmdsplit/.`,
+    `Comment: ${c.comment ?? `The npm package ${c.name} ${c.version}.`}${c.derived ? `\n ${c.derived}` : ''}\n Built into the page in usr/share/wmdsplit/.`,
   ].join('\n'));
   const names = new Set(list.flatMap((c) => c.debianLicence.split(' or ')));
   if (names.has('Apache-2.0')) {
