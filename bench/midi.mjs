@@ -97,8 +97,8 @@ async function renderer(browser, url) {
 
 // Play to sound through the module, in a fresh page of `browser`: from
 // play() to the moment the first block is due at the output, on first use
-// (the bank read then), after another playback, and after a render of the
-// other entry.
+// (the bank read then), after another playback, and right after and a
+// second after a render of the other entry.
 async function playDelays(browser, url) {
   const page = await browser.newPage();
   await page.goto(url);
@@ -125,8 +125,12 @@ async function playDelays(browser, url) {
   const again = await page.evaluate(() => window.playToSound());
   await page.evaluate(() => window.music.render(1));
   const afterRender = await page.evaluate(() => window.playToSound());
+  // A second later, as a listener would press Play.
+  await page.evaluate(() => window.music.render(1));
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const secondAfter = await page.evaluate(() => window.playToSound());
   await page.close();
-  return { first, again, afterRender };
+  return { first, again, afterRender, secondAfter };
 }
 
 // Four shorter pieces for the ZIP of WAVE files, which renders files at once.
@@ -309,7 +313,7 @@ try {
       const delays = [];
       for (let i = 0; i < Number(runs); i++) delays.push(await playDelays(b.browser, server.url));
       const of = (key) => `${median(delays.map((d) => d[key])).toFixed(0)} ms (runs: ${delays.map((d) => d[key].toFixed(0)).join(' ')})`;
-      console.log(`  ${name}, module, Play to sound: first use ${of('first')}; after a playback ${of('again')}; after a render ${of('afterRender')}`);
+      console.log(`  ${name}, module, Play to sound: first use ${of('first')}; after a playback ${of('again')}; right after a render ${of('afterRender')}; a second after a render ${of('secondAfter')}`);
     }
 
     if (firefox) {

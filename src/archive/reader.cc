@@ -12,8 +12,19 @@ bool ArchiveReader::fetch() {
 bool ArchiveReader::read_le(uint8_t width, uint32_t* value) {
   uint32_t v = 0;
   if (at_ < block_size_ && block_size_ - at_ >= width) {
-    // The whole field within the block: straight from it.
-    for (uint8_t i = 0; i < width; ++i) v |= static_cast<uint32_t>(block_[at_ + i]) << (8 * i);
+    // The whole field within the block: straight from it, each width as
+    // one expression, which the compiler reads as a single load.
+    const uint8_t* b = block_.data() + at_;
+    switch (width) {
+      case 4:
+        v = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+        break;
+      case 2:
+        v = uint32_t{b[0]} | uint32_t{b[1]} << 8;
+        break;
+      default:
+        for (uint8_t i = 0; i < width; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
+    }
     at_ += width;
     pos_ += width;
   } else {

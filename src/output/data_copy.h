@@ -7,10 +7,10 @@
 
 namespace wmd {
 
-// For kinds with a WAVE header the data chunk size, then the data; for the
-// others the data alone. Bytes beyond the archive's end are written as
-// 0xFF. False when a write to the output fails.
+// The entry's bytes, behind whatever header the output holds already.
+// Bytes beyond the archive's end are written as 0xFF. False when a write
+// to the output fails.
 bool copy_entry_data(RangeCopy& copy, ArchiveFile& archive, OutputFile& out,
-                     const ArchiveKind& kind, const DirectoryEntry& entry);
+                     const DirectoryEntry& entry);
 
 }  // namespace wmd

@@ -29,11 +29,15 @@ EntryInfo entry_info(const ArchiveContents& c, uint32_t index) {
   EntryInfo e;
   e.start = entry.start;
   e.length = entry.length;
-  e.gets_file = !skip_entry(*c.kind, entry);
+  e.gets_file = entry_gets_file(c, index);
   const std::optional<WaveFormat> wave = entry_wave(*c.kind, entry);
   e.wave = wave.has_value();
   if (wave) e.format = *wave;
   return e;
+}
+
+bool entry_gets_file(const ArchiveContents& c, uint32_t index) {
+  return !skip_entry(*c.kind, c.dir->entries[index]);
 }
 
 std::string entry_file_name(const ArchiveContents& c, std::string_view base, uint32_t index) {
@@ -44,7 +48,7 @@ bool write_entry_file(RangeCopy& copy, ArchiveFile& archive, const ArchiveConten
                       uint32_t index, OutputFile& out) {
   const DirectoryEntry& entry = c.dir->entries[index];
   if (c.kind->wave_header) write_wave_header(out, *c.kind, entry);
-  return copy_entry_data(copy, archive, out, *c.kind, entry);
+  return copy_entry_data(copy, archive, out, entry);
 }
 
 }  // namespace wmd

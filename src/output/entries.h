@@ -21,7 +21,8 @@ struct ArchiveContents {
   const ArchiveKind* kind = nullptr;  // null: the kind letter is none of the six
   const ArchiveLayout* layout = nullptr;  // the kind's layout this archive has
   bool directory_read = false;
-  std::unique_ptr<Directory> dir = std::make_unique<Directory>();
+  // Default-initialised (no parentheses): its table isn't cleared first.
+  std::unique_ptr<Directory> dir{new Directory};
 };
 
 // Decides the kind from the name (the third byte from its end), the layout
@@ -41,6 +42,10 @@ struct EntryInfo {
 };
 
 EntryInfo entry_info(const ArchiveContents& c, uint32_t index);
+
+// Whether the entry gets a file: entry_info's gets_file alone, for the
+// loop over every entry.
+bool entry_gets_file(const ArchiveContents& c, uint32_t index);
 
 // The file an entry gets under this base name.
 std::string entry_file_name(const ArchiveContents& c, std::string_view base, uint32_t index);

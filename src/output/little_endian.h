@@ -1,12 +1,11 @@
-// Field writers for file headers: every value goes out byte by byte, least
-// significant first, whatever the machine's own byte order.
+// Field writers for file headers: every value goes in byte by byte, least
+// significant first, whatever the machine's own byte order. A header is
+// gathered whole and written in one call, which on DOS costs far more than
+// its bytes.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-
-#include "platform/files.h"
 
 namespace wmd {
 
@@ -19,20 +18,18 @@ inline std::array<uint8_t, 4> le32(uint32_t v) {
           static_cast<uint8_t>(v >> 24)};
 }
 
-inline void write_u16le(OutputFile& out, uint16_t v) {
-  const std::array<uint8_t, 2> b = le16(v);
-  out.write(b.data(), b.size());
+// Inline always: a call costs more than the stores, which the compiler
+// merges into one.
+[[gnu::always_inline]] inline void put_u16le(uint8_t* at, uint16_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
 }
 
-inline void write_u32le(OutputFile& out, uint32_t v) {
-  const std::array<uint8_t, 4> b = le32(v);
-  out.write(b.data(), b.size());
-}
-
-// A chunk tag or other fixed text, without its terminating NUL.
-template <size_t N>
-inline void write_tag(OutputFile& out, const char (&tag)[N]) {
-  out.write(reinterpret_cast<const uint8_t*>(tag), N - 1);
+[[gnu::always_inline]] inline void put_u32le(uint8_t* at, uint32_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+  at[2] = static_cast<uint8_t>(v >> 16);
+  at[3] = static_cast<uint8_t>(v >> 24);
 }
 
 }  // namespace wmd

@@ -8,15 +8,20 @@ bool skip_entry(const ArchiveKind& kind, const DirectoryEntry& entry) {
 
 std::string output_name(std::string_view base, uint32_t index, uint16_t entry_count,
                         const ArchiveKind& kind) {
-  std::string name(base);
+  // The number's digits, at least three, last first.
+  char digits[10];
+  size_t width = 0;
   if (entry_count != 1) {
-    if (index < 10)
-      name += "00";
-    else if (index < 100)
-      name += "0";
-    name += std::to_string(index);
+    for (uint32_t n = index; n != 0 || width < 3; n /= 10) digits[width++] = static_cast<char>('0' + n % 10);
   }
-  name += kind.extension;
+  const std::string_view extension = kind.extension;
+  // Made once at its full length and filled in: each append costs a DOS
+  // run more than the bytes it moves.
+  std::string name(base.size() + width + extension.size(), '\0');
+  char* at = name.data();
+  for (char c : base) *at++ = c;
+  while (width > 0) *at++ = digits[--width];
+  for (char c : extension) *at++ = c;
   return name;
 }
 

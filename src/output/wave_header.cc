@@ -24,17 +24,21 @@ std::optional<WaveFormat> entry_wave(const ArchiveKind& kind, const DirectoryEnt
 
 void write_wave_header(OutputFile& out, const ArchiveKind& kind, const DirectoryEntry& entry) {
   const WaveFormat format = *entry_wave(kind, entry);
-  write_tag(out, "RIFF");
-  write_u32le(out, entry.length + kRiffOverhead);  // wraps modulo 2^32, as stored
-  write_tag(out, "WAVEfmt ");
-  write_u32le(out, kFmtChunkSize);
-  write_u16le(out, format.format_tag);
-  write_u16le(out, format.channels);
-  write_u32le(out, format.sample_rate);
-  write_u32le(out, format.byte_rate);
-  write_u16le(out, format.block_align);
-  write_u16le(out, format.bits);
-  write_tag(out, "data");
+  // The tags and constants in place; the entry's fields go in below.
+  uint8_t h[kWaveHeaderBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
+                                 'f', 'm', 't', ' ', 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0,
+                                 'd', 'a', 't', 'a', 0, 0, 0, 0};
+  put_u32le(h + 4, entry.length + kRiffOverhead);  // wraps modulo 2^32, as stored
+  put_u32le(h + 16, kFmtChunkSize);
+  put_u16le(h + 20, format.format_tag);
+  put_u16le(h + 22, format.channels);
+  put_u32le(h + 24, format.sample_rate);
+  put_u32le(h + 28, format.byte_rate);
+  put_u16le(h + 32, format.block_align);
+  put_u16le(h + 34, format.bits);
+  put_u32le(h + 40, entry.length);
+  out.write(h, sizeof h);
 }
 
 }  // namespace wmd

@@ -28,8 +28,7 @@ struct WaveFormat {
 // copied as they are.
 std::optional<WaveFormat> entry_wave(const ArchiveKind& kind, const DirectoryEntry& entry);
 
-// Writes bytes 0 to 39 of the header, up to and including the "data" tag;
-// the data chunk size follows with the entry's bytes.
+// Writes the whole header, the data chunk's size last, in one write.
 void write_wave_header(OutputFile& out, const ArchiveKind& kind, const DirectoryEntry& entry);
 
 }  // namespace wmd

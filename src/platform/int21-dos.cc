@@ -91,6 +91,39 @@ dos_transfer:
   retl
 )");
 
+// The calls that take no more than AX, BX, CX, DX, SI and DI and answer
+// in AX and the carry, on the program's own segments: without Registers to
+// fill and read back, a call costs a fifth of the instructions, and the run
+// makes several for every file. AX, or -1 with the carry set.
+extern "C" int dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t si,
+                        uint16_t di);
+asm(R"(
+  .text
+  .globl dos_call
+dos_call:
+  pushl %ebx
+  pushl %esi
+  pushl %edi
+  movw 16(%esp), %ax
+  movw 20(%esp), %bx
+  movw 24(%esp), %cx
+  movw 28(%esp), %dx
+  movw 32(%esp), %si
+  movw 36(%esp), %di
+  # DOS leaves the carry as it found it where a call can't fail (0Bh, 07h).
+  clc
+  int $0x21
+  popl %edi
+  popl %esi
+  popl %ebx
+  jc 1f
+  movzwl %ax, %eax
+  retl
+1:
+  movl $-1, %eax
+  retl
+)");
+
 void int21(Registers& r) {
   if (r.ds == 0) r.ds = dos_data_segment;
   if (r.es == 0) r.es = dos_data_segment;
@@ -98,8 +131,6 @@ void int21(Registers& r) {
 }
 
 namespace {
-
-int handle_or_fail(const Registers& r) { return r.carry() ? -1 : r.ax; }
 
 Registers with_path(uint16_t ax, const char* path) {
   Registers r;
@@ -110,36 +141,16 @@ Registers with_path(uint16_t ax, const char* path) {
 
 }  // namespace
 
-int open_read(const char* path) {
-  Registers r = with_path(0x3D00, path);
-  int21(r);
-  return handle_or_fail(r);
-}
+int open_read(const char* path) { return dos_call(0x3D00, 0, 0, offset_of(path), 0, 0); }
 
-int create(const char* path) {
-  Registers r = with_path(0x3C00, path);
-  int21(r);
-  return handle_or_fail(r);
-}
+int create(const char* path) { return dos_call(0x3C00, 0, 0, offset_of(path), 0, 0); }
 
 int read(int handle, void* buf, uint16_t n) {
-  Registers r;
-  r.ax = 0x3F00;
-  r.bx = static_cast<uint16_t>(handle);
-  r.cx = n;
-  r.dx = offset_of(buf);
-  int21(r);
-  return handle_or_fail(r);
+  return dos_call(0x3F00, static_cast<uint16_t>(handle), n, offset_of(buf), 0, 0);
 }
 
 int write(int handle, const void* buf, uint16_t n) {
-  Registers r;
-  r.ax = 0x4000;
-  r.bx = static_cast<uint16_t>(handle);
-  r.cx = n;
-  r.dx = offset_of(buf);
-  int21(r);
-  return handle_or_fail(r);
+  return dos_call(0x4000, static_cast<uint16_t>(handle), n, offset_of(buf), 0, 0);
 }
 
 int read_far(int handle, uint16_t seg, uint16_t off, uint16_t n) {
@@ -185,19 +196,9 @@ bool is_console_output(int handle) {
   return info >= 0 && (info & 0x82) == 0x82;
 }
 
-bool key_waiting() {
-  Registers r;
-  r.ax = 0x0B00;
-  int21(r);
-  return (r.ax & 0xFF) != 0;
-}
+bool key_waiting() { return (dos_call(0x0B00, 0, 0, 0, 0, 0) & 0xFF) != 0; }
 
-uint8_t read_key() {
-  Registers r;
-  r.ax = 0x0700;
-  int21(r);
-  return static_cast<uint8_t>(r.ax);
-}
+uint8_t read_key() { return static_cast<uint8_t>(dos_call(0x0700, 0, 0, 0, 0, 0)); }
 
 uint16_t allocate(uint16_t paragraphs) {
   Registers r;
@@ -234,28 +235,13 @@ unsigned country() {
 }
 
 bool seek(int handle, uint32_t offset) {
-  Registers r;
-  r.ax = 0x4200;
-  r.bx = static_cast<uint16_t>(handle);
-  r.cx = static_cast<uint16_t>(offset >> 16);
-  r.dx = static_cast<uint16_t>(offset);
-  int21(r);
-  return !r.carry();
+  return dos_call(0x4200, static_cast<uint16_t>(handle), static_cast<uint16_t>(offset >> 16),
+                  static_cast<uint16_t>(offset), 0, 0) >= 0;
 }
 
-bool close(int handle) {
-  Registers r;
-  r.ax = 0x3E00;
-  r.bx = static_cast<uint16_t>(handle);
-  int21(r);
-  return !r.carry();
-}
+bool close(int handle) { return dos_call(0x3E00, static_cast<uint16_t>(handle), 0, 0, 0, 0) >= 0; }
 
-bool remove(const char* path) {
-  Registers r = with_path(0x4100, path);
-  int21(r);
-  return !r.carry();
-}
+bool remove(const char* path) { return dos_call(0x4100, 0, 0, offset_of(path), 0, 0) >= 0; }
 
 int attributes(const char* path) {
   Registers r = with_path(0x4300, path);
@@ -277,12 +263,7 @@ void select_drive(unsigned drive) {
 }
 
 bool true_name(const char* path, char (&out)[128]) {
-  Registers r;
-  r.ax = 0x6000;
-  r.si = offset_of(path);
-  r.di = offset_of(out);
-  int21(r);
-  return !r.carry();
+  return dos_call(0x6000, 0, 0, 0, offset_of(path), offset_of(out)) >= 0;
 }
 
 bool execute(const char* program, const uint8_t* tail) {

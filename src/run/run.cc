@@ -85,7 +85,7 @@ bool extract_entry(RunState& st, Platform& sys, uint32_t index) {
 
 bool extraction_loop(RunState& st, Platform& sys) {
   for (uint32_t index = 0; index < st.contents.dir->entry_count; ++index) {
-    if (!entry_info(st.contents, index).gets_file) continue;
+    if (!entry_gets_file(st.contents, index)) continue;
     if (!extract_entry(st, sys, index)) return false;
   }
   return true;

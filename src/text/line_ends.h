@@ -13,6 +13,11 @@ namespace wmd::text {
 template <size_t Piece, class Put>
 void put_with_crlf(std::string_view text, Put put) {
   static_assert(Piece >= 2, "a piece must hold a CR LF");
+  // A text with no line end that fits a piece goes out as it is, uncopied.
+  if (text.size() <= Piece && text.find('\n') == std::string_view::npos) {
+    if (!text.empty()) put(text.data(), text.size());
+    return;
+  }
   char piece[Piece];
   size_t n = 0;
   for (char c : text) {

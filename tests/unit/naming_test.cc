@@ -19,6 +19,7 @@ TEST(OutputName, NumberedUnlessTheArchiveHasOneEntry) {
       {"ABCDE", 999, kDat, 998, "ABCDE998.wav"}, {"SONG", 40, kMlk, 7, "SONG007.mid"},
       {"VOICE01", 1, kWlk, 0, "VOICE01.wav"},   {"TUNE", 1, kMlk, 0, "TUNE.mid"},
       {"", 3, kWlk, 1, "001.wav"},              {"", 1, kDat, 0, ".wav"},
+      {"ABCDE", 1500, kDat, 1234, "ABCDE1234.wav"}, {"AB", 65535, kWlk, 65534, "AB65534.wav"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(output_name(c.base, c.index, c.entry_count, c.kind), c.name);

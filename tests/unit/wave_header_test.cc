@@ -33,7 +33,7 @@ std::vector<uint8_t> header(const ArchiveKind& kind, const DirectoryEntry& entry
 
 void expect_header(const std::vector<uint8_t>& h, uint32_t length, const Fields& f,
                    const std::string& what) {
-  ASSERT_EQ(h.size(), 40u) << what;
+  ASSERT_EQ(h.size(), 44u) << what;
   EXPECT_EQ(tag_at(h, 0, 4), "RIFF") << what;
   EXPECT_EQ(u32_at(h, 4), static_cast<uint32_t>(length + 36u)) << what;
   EXPECT_EQ(tag_at(h, 8, 8), "WAVEfmt ") << what;
@@ -45,6 +45,7 @@ void expect_header(const std::vector<uint8_t>& h, uint32_t length, const Fields&
   EXPECT_EQ(u16_at(h, 32), f.block_align) << what;
   EXPECT_EQ(u16_at(h, 34), f.bits) << what;
   EXPECT_EQ(tag_at(h, 36, 4), "data") << what;
+  EXPECT_EQ(u32_at(h, 40), length) << what;
 }
 
 TEST(WaveHeader, EverySampleFormatCode) {
@@ -88,6 +89,7 @@ TEST(WaveHeader, DatIsAlways16BitMonoAt11025) {
 TEST(WaveHeader, RiffSizeWrapsForHugeLengths) {
   EXPECT_EQ(u32_at(header(kDat, {0, 0, 4294967260u, 0}), 4), 0u);
   EXPECT_EQ(u32_at(header(kDat, {0, 0, 4294967295u, 0}), 4), 35u);
+  EXPECT_EQ(u32_at(header(kDat, {0, 0, 4294967295u, 0}), 40), 4294967295u);
 }
 
 }  // namespace

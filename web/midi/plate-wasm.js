@@ -4,6 +4,7 @@
 // 32-bit floats where a line is written, so the same samples. The lines,
 // masks and taps are constants of the code, and the lines live in the
 // module's memory (the reverb's arrays become views of it).
+import { F64 as D, I32 as I, functionWriter, op } from './wasm-writer.js';
 
 // Where the loop finds its numbers, in 64-bit slots from address 0.
 export const F64 = ['fi', 'si', 'dc', 'ft', 'st', 'dp', 'ed', 'preLPF', 'gain', 'ex', 'lp1', 'lp2', 'lp3', 'excPhase',
@@ -13,64 +14,15 @@ export const F64 = ['fi', 'si', 'dc', 'ft', 'st', 'dp', 'ed', 'preLPF', 'gain', 
 const I32_AT = F64.length * 8;
 export const I32 = ['pRead', ...Array.from({ length: 12 }, (_, k) => `w${k}`), ...Array.from({ length: 12 }, (_, k) => `r${k}`)];
 
-const u = (n) => {
-  const out = [];
-  do {
-    let byte = n & 0x7f;
-    n >>>= 7;
-    if (n) byte |= 0x80;
-    out.push(byte);
-  } while (n);
-  return out;
-};
-const s = (n) => {
-  const out = [];
-  for (;;) {
-    const byte = n & 0x7f;
-    n >>= 7;
-    if ((n === 0 && !(byte & 0x40)) || (n === -1 && byte & 0x40)) return [...out, byte];
-    out.push(byte | 0x80);
-  }
-};
-const section = (id, bytes) => [id, ...u(bytes.length), ...bytes];
-const vector = (items) => [...u(items.length), ...items.flat()];
-
-// Opcodes used.
-const op = {
-  block: 0x02, loop: 0x03, end: 0x0b, brIf: 0x0d, br: 0x0c, select: 0x1b,
-  get: 0x20, set: 0x21, tee: 0x22,
-  i32Load: 0x28, f64Load: 0x2b, f32Load: 0x2a, i32Store: 0x36, f32Store: 0x38, f64Store: 0x39,
-  i32Const: 0x41, i32Eqz: 0x45, i32Eq: 0x46, i32Add: 0x6a, i32Sub: 0x6b, i32And: 0x71, i32Shl: 0x74,
-  f64Add: 0xa0, f64Sub: 0xa1, f64Mul: 0xa2, f64Div: 0xa3,
-  i32TruncF64: 0xaa, f32Demote: 0xb6, f64ConvertI32: 0xb7, f64Promote: 0xbb, f64Const: 0x44,
-};
-const f64Bytes = (x) => [...new Uint8Array(Float64Array.of(x).buffer)];
-
 // layout: { lines: [{ at, mask }] (bytes, element mask), pDelay: { at, length },
 // outLeft, outRight (byte addresses), taps: [14 element offsets], pages }.
 export function plateModule(layout) {
-  const code = [];
-  const emit = (...bytes) => code.push(...bytes);
-  // Locals: 0 is the frame count; then named ones.
-  const locals = { n: 0 };
-  const types = [];
-  const local = (name, type) => {
-    locals[name] = Object.keys(locals).length;
-    types.push(type);
-  };
-  const I = 0x7f;
-  const D = 0x7c;
+  const writer = functionWriter();
+  const { emit, local, get, set, tee, i32, f64, mem } = writer;
   for (const name of F64) local(name, D);
   for (const name of I32) local(name, I);
   for (const name of ['i', 'at']) local(name, I);
   for (const name of ['pre', 'split', 'exc', 'exc2', 'tap4', 'tap8', 'temp', 'frac', 'x0', 'x1', 'x2', 'x3', 'next']) local(name, D);
-  const get = (name) => emit(op.get, ...u(locals[name]));
-  const set = (name) => emit(op.set, ...u(locals[name]));
-  const tee = (name) => emit(op.tee, ...u(locals[name]));
-  const i32 = (n) => emit(op.i32Const, ...s(n));
-  const f64 = (x) => emit(op.f64Const, ...f64Bytes(x));
-  // Memory arguments: alignment (log 2), then a constant offset.
-  const mem = (align, offset) => [...u(align), ...u(offset)];
   const { lines, taps } = layout;
 
   // Loads of the numbers into locals.
@@ -163,23 +115,7 @@ export function plateModule(layout) {
   // Back to memory.
   for (const name of ['lp1', 'lp2', 'lp3', 'excPhase']) { i32(0); get(name); emit(op.f64Store, ...mem(3, F64.indexOf(name) * 8)); }
   I32.forEach((name, k) => { i32(0); get(name); emit(op.i32Store, ...mem(2, I32_AT + k * 4)); });
-  emit(op.end);
-
-  // Locals in runs of one type.
-  const runs = [];
-  for (const type of types) {
-    if (runs.length && runs[runs.length - 1][1] === type) runs[runs.length - 1][0]++;
-    else runs.push([1, type]);
-  }
-  const body = [...vector(runs.map(([count, type]) => [...u(count), type])), ...code];
-  return new Uint8Array([
-    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
-    ...section(1, vector([[0x60, 1, I, 0]])),
-    ...section(3, vector([[0]])),
-    ...section(5, vector([[0x00, ...u(layout.pages)]])),
-    ...section(7, vector([[...vector([...'memory'].map((c) => c.charCodeAt(0))), 0x02, 0], [...vector([...'run'].map((c) => c.charCodeAt(0))), 0x00, 0]])),
-    ...section(10, vector([[...u(body.length), ...body]])),
-  ]);
+  return writer.module(layout.pages);
 }
 
 export const I32_BASE = I32_AT;

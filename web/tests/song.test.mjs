@@ -119,6 +119,35 @@ test('a 16-channel fortissimo chord does not clip, and still sounds loud', async
   assert.ok(peak > 0.9 * 32767, `peak ${peak}: the limiter took more than it needed`);
 });
 
+test('16-bit samples: the nearest step, halves up, clipped at full scale', () => {
+  // 0.5 and -0.5 are the floats that land on a half step (16383.5).
+  const cases = [
+    [0, 0], [-0, 0], [1, 32767], [-1, -32767], [1.5, 32767], [-7, -32767], [NaN, 0], [1e-30, 0], [-1e-30, 0],
+    [0.5, 16384], [-0.5, -16383], [Math.fround(0.75 / 32767), 1], [Math.fround(-0.75 / 32767), -1],
+  ];
+  const left = Float32Array.from(cases, ([x]) => x);
+  const right = left.map((x) => -x);
+  const pcm = pcm16(left, right);
+  cases.forEach(([x, want], i) => {
+    assert.equal(pcm[2 * i], want, `${x}`);
+    assert.equal(pcm[2 * i + 1], Number.isNaN(x) ? 0 : Math.round(Math.max(-1, Math.min(1, -x)) * 32767) || 0, `${-x}, right`);
+  });
+  // Every float32 next to a half step, and many small and loud ones.
+  const values = [];
+  for (let k = -32767; k < 32767; k += 7) {
+    const half = Math.fround((k + 0.5) / 32767);
+    const below = new Float32Array([half]);
+    new Uint32Array(below.buffer)[0] -= Math.sign(half) >= 0 ? 1 : -1;
+    values.push(half, below[0]);
+  }
+  let seed = 7;
+  const random = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
+  for (let i = 0; i < 20000; i++) values.push((random() - 0.5) * 2.4, (random() - 0.5) * 1e-3);
+  const all = Float32Array.from(values);
+  const got = pcm16(all, all);
+  all.forEach((x, i) => assert.equal(got[2 * i], Math.round(Math.max(-1, Math.min(1, x)) * 32767) || 0, `${x}`));
+});
+
 test('a loop runs to the End of Track: a bar of rest after the last note stays in every pass', async () => {
   // One beat of A, then three beats and a bar of rest to the End of Track:
   // the second pass starts two bars after the first.

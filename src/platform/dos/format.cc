@@ -10,7 +10,7 @@ struct Sink {
   char* buf;
   size_t size;
   size_t length = 0;
-  void put(char c) {
+  [[gnu::always_inline]] void put(char c) {
     if (length + 1 < size) buf[length] = c;
     ++length;
   }
