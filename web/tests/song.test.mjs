@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { before, test } from 'node:test';
 
-import { SpessaSynthProcessor } from 'spessasynth_core';
+import { InterpolationTypes, SpessaSynthProcessor } from 'spessasynth_core';
 
 import { speedUpReverb } from '../midi/fast-reverb.js';
 import { useVoiceKernel } from '../midi/fast-voice.js';
@@ -33,9 +33,10 @@ before(async () => {
 });
 
 // The whole song as one channel of samples (left), and its right.
-async function play(bytes, { sampleRate = 44100, loops = 0, seek, limit = Infinity, with: soundBank = bank } = {}) {
+async function play(bytes, { sampleRate = 44100, loops = 0, seek, limit = Infinity, with: soundBank = bank, setup } = {}) {
   const song = new Song(soundBank, bytes, { sampleRate, loops });
   await song.ready;
+  setup?.(song);
   if (seek !== undefined) song.seek(seek);
   const left = [];
   const right = [];
@@ -255,7 +256,9 @@ test('the voices rendered in WebAssembly give the very samples of spessasynth_co
   // controller 74 up to fully open), pans, bends, vibrato, reverb and chorus
   // sends that come and go, a drum, and enough voices to pair; a held
   // loop, a sample that runs out within a block, and one that loops until
-  // let go. A seek, to start in the middle of things.
+  // let go. A seek, to start in the middle of things; and a channel whose
+  // voices the kernel leaves to the original (another interpolation), in
+  // the same blocks as the kernel's.
   const events = [tempo(0, 400000)];
   for (let channel = 0; channel < 4; channel++) {
     events.push(program(0, channel, 0), controller(0, channel, 10, channel * 40), controller(0, channel, 91, channel === 3 ? 0 : 30 * channel));
@@ -277,20 +280,23 @@ test('the voices rendered in WebAssembly give the very samples of spessasynth_co
     ['loop until let go', squareWaveBank({ period: 70, sampleMode: 3 })],
   ];
   for (const [name, bankBytes] of banks) {
-    for (const options of [{}, { seek: 1.3, sampleRate: 22050 }]) {
+    const hermite = (song) => song.synth.midiChannels[2].setSystemParameter('interpolationType', InterpolationTypes.hermite);
+    for (const options of [{}, { seek: 1.3, sampleRate: 22050 }, { setup: hermite }]) {
       const soundBank = await bankOf(bankBytes);
       useVoiceKernel(null);
       const own = await play(bytes, { ...options, with: soundBank });
       useVoiceKernel(kernel);
       const fast = await play(bytes, { ...options, with: soundBank });
-      const kernelVoices = fast.song.voiceKernel;
-      assert.ok(kernelVoices?.rendered > 20 * kernelVoices.leftToOriginal,
-        `${name}: ${kernelVoices?.rendered} voice blocks in the kernel, ${kernelVoices?.leftToOriginal} left to the original`);
+      const { rendered, leftToOriginal } = fast.song.voiceKernel ?? {};
+      const counts = `${name}: ${rendered} voice blocks in the kernel, ${leftToOriginal} left to the original`;
+      if (options.setup) assert.ok(leftToOriginal > 100 && rendered > 2 * leftToOriginal, counts);
+      else assert.ok(rendered > 20 * leftToOriginal, counts);
       assert.ok(rms(own.left) > 0.01, `${name}: the song sounds`);
       for (const side of ['left', 'right']) {
         assert.equal(fast[side].length, own[side].length, `${name} ${side}: length`);
         const at = fast[side].findIndex((x, i) => !Object.is(x, own[side][i]));
-        assert.equal(at, -1, `${name} ${side}${options.seek ? ' after a seek' : ''}: frame ${at} is ${fast[side][at]}, not ${own[side][at]}`);
+        const what = `${name} ${side}${options.seek ? ' after a seek' : ''}${options.setup ? ' beside the original' : ''}`;
+        assert.equal(at, -1, `${what}: frame ${at} is ${fast[side][at]}, not ${own[side][at]}`);
       }
     }
   }
