@@ -74,10 +74,9 @@ function fluidsynth(file) {
   return { audio, ms };
 }
 
-// A page of `browser` with MUSIC.MLK open in the module; render() renders
-// entry 0 to WAVE once: the milliseconds, the WAVE's size and the music's
-// duration.
-async function renderer(browser, url) {
+// A new page of `browser` at the module's test page, MUSIC.MLK open in it
+// as window.music.
+async function musicPage(browser, url) {
   const page = await browser.newPage();
   await page.goto(url);
   await page.waitForFunction(() => document.title === 'ready');
@@ -85,6 +84,14 @@ async function renderer(browser, url) {
     const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
     window.music = await window.wmd.openArchive(new File([data], 'MUSIC.MLK'));
   }, fs.readFileSync(archive).toString('base64'));
+  return page;
+}
+
+// A page of `browser` with MUSIC.MLK open in the module; render() renders
+// entry 0 to WAVE once: the milliseconds, the WAVE's size and the music's
+// duration.
+async function renderer(browser, url) {
+  const page = await musicPage(browser, url);
   return {
     render: () => page.evaluate(async () => {
       const t0 = performance.now();
@@ -100,12 +107,8 @@ async function renderer(browser, url) {
 // (the bank read then), after another playback, and right after and a
 // second after a render of the other entry.
 async function playDelays(browser, url) {
-  const page = await browser.newPage();
-  await page.goto(url);
-  await page.waitForFunction(() => document.title === 'ready');
-  await page.evaluate(async (b64) => {
-    const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-    window.music = await window.wmd.openArchive(new File([data], 'MUSIC.MLK'));
+  const page = await musicPage(browser, url);
+  await page.evaluate(() => {
     const start = AudioBufferSourceNode.prototype.start;
     AudioBufferSourceNode.prototype.start = function (when = 0, ...rest) {
       window.sounds.push(performance.now() + Math.max(0, when - this.context.currentTime) * 1000);
@@ -120,7 +123,7 @@ async function playDelays(browser, url) {
       playback.close();
       return window.sounds[0] - pressed;
     };
-  }, fs.readFileSync(archive).toString('base64'));
+  });
   const first = await page.evaluate(() => window.playToSound());
   const again = await page.evaluate(() => window.playToSound());
   await page.evaluate(() => window.music.render(1));
