@@ -50,9 +50,11 @@ async function run(request) {
   const timeoutMs = request.timeoutMs ?? 60000;
   return withTab(async (tab) => {
     // The page's own deadline ends the run; this one catches a tab that
-    // stopped answering.
+    // stopped answering. It waits a minute past that deadline: with a tab for
+    // each shard, other tabs' answers of many MiB can hold this process and
+    // the browser up for a while, and an answer that was on its way must win.
     const timer = new Promise((_, reject) =>
-      setTimeout(() => reject(new Error('the emulator stopped answering')), timeoutMs + 10000));
+      setTimeout(() => reject(new Error('the emulator stopped answering')), timeoutMs + 60000));
     const answer = await Promise.race([
       tab.evaluate((c, d, f, k, u, t) => window.runDos(c, d, f, k, u, t), conf, request.dirs,
         request.files, keysOf(request.typed ?? ''), request.until, timeoutMs),
