@@ -7,9 +7,13 @@
 // run removed are removed, new directories made. DOSBox-X's drive lives in
 // memory; the files are read and written here, as the user this runs as,
 // so a file that user may not read is not on the drive at all.
+// WMDSPLIT_DOS_TYPE_AFTER=NAME types the keys once the file NAME is in the
+// working directory, rather than as the program starts.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+
+import { frame, readAll, unframe } from './frame.mjs';
 
 const [machine, root, scratch] = process.argv.slice(2);
 const socket = process.env.WMDSPLIT_DOSBOX_X_SOCKET;
@@ -54,9 +58,13 @@ function readTree(dir) {
 
 const drives = { C: { dir: root, ...readTree(root) }, Y: { dir: scratch, ...readTree(scratch) } };
 const files = [];
+const given = [];
 const autoexec = [];
 for (const [letter, drive] of Object.entries(drives)) {
-  for (const [p, bytes] of drive.files) files.push({ path: `${letter}/${p}`, data: bytes.toString('base64') });
+  for (const [p, bytes] of drive.files) {
+    files.push({ path: `${letter}/${p}` });
+    given.push(bytes);
+  }
 }
 // The package makes a directory only for a file in it: every directory
 // comes in a ZIP archive of directories alone, which it unpacks first.
@@ -104,37 +112,41 @@ function directoryZip(names) {
 
 // Standard input typed at the console, where run-in-dosbox asks for that.
 const typed = process.env.WMDSPLIT_DOS_TYPE ? drives.Y.files.get('IN.TXT').toString('latin1') : '';
-const request = JSON.stringify({ machine, autoexec, dirs: directoryZip(dirs).toString('base64'), typed, files, until: 'Y/STATUS.TXT', timeoutMs: 60000 });
+const after = process.env.WMDSPLIT_DOS_TYPE_AFTER;
+const here = path.relative(root, fs.realpathSync(process.cwd())).split(path.sep).filter(Boolean);
+const typeAfter = after ? ['C', ...here, after].join('/') : undefined;
+const request = frame({ machine, autoexec, dirs: directoryZip(dirs).toString('base64'), typed, typeAfter,
+                        files, until: 'Y/STATUS.TXT', timeoutMs: 60000 }, given);
 const answer = await new Promise((resolve, reject) => {
   const req = http.request({ socketPath: socket, method: 'POST', path: '/run' }, (res) => {
-    const parts = [];
-    res.on('data', (part) => parts.push(part));
-    res.on('end', () => {
-      const body = Buffer.concat(parts).toString('utf8');
-      if (res.statusCode === 200) resolve(JSON.parse(body));
-      else reject(new Error(body));
-    });
+    readAll(res).then((body) => {
+      if (res.statusCode === 200) resolve(unframe(body));
+      else reject(new Error(body.toString('utf8')));
+    }, reject);
   });
   req.on('error', reject);
-  req.end(request);
+  for (const part of request) req.write(part);
+  req.end();
 }).catch((error) => {
   console.error(`run-in-dosbox: DOSBox-X gave no answer: ${error.message}`);
   process.exit(125);
 });
 
-// What the run left, drive by drive.
+// What the run left, drive by drive: the files it did not leave as they
+// were come with their bytes.
+const parts = answer.parts.values();
+const changed = new Map(answer.header.files.map((f) => [f.path, f.same ? null : parts.next().value]));
 for (const [letter, drive] of Object.entries(drives)) {
   const prefix = `${letter}/`;
-  for (const d of answer.dirs) {
+  for (const d of answer.header.dirs) {
     if (d.startsWith(prefix)) fs.mkdirSync(path.join(drive.dir, d.slice(prefix.length)), { recursive: true });
   }
   const left = new Set();
-  for (const f of answer.files) {
-    if (!f.path.startsWith(prefix)) continue;
-    const p = f.path.slice(prefix.length);
+  for (const [whole, bytes] of changed) {
+    if (!whole.startsWith(prefix)) continue;
+    const p = whole.slice(prefix.length);
     left.add(p);
-    const bytes = Buffer.from(f.data, 'base64');
-    if (!drive.files.get(p)?.equals(bytes)) fs.writeFileSync(path.join(drive.dir, p), bytes);
+    if (bytes && !drive.files.get(p)?.equals(bytes)) fs.writeFileSync(path.join(drive.dir, p), bytes);
   }
   for (const p of drive.files.keys()) {
     if (!left.has(p)) fs.rmSync(path.join(drive.dir, p), { force: true });

@@ -1,7 +1,7 @@
 // DOSBox-X as npm's emulators package builds it for WebAssembly, run in
-// Debian's headless chromium for the end-to-end runs (server.mjs): a static
-// server on 127.0.0.1 for the package's files, and tabs that each start one
-// DOSBox-X at a time.
+// Debian's headless chromium for the end-to-end runs (server.mjs): a server
+// on 127.0.0.1 for the package's files and each run's own, and tabs that
+// each start one DOSBox-X at a time.
 //
 // The JSPI build, in a worker: node 20 has no JSPI, and the Asyncify builds
 // abort at random in the PC-98 machine, so the emulator runs in chromium.
@@ -12,25 +12,43 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
+import { readAll } from './frame.mjs';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dist = path.join(here, 'node_modules', 'emulators', 'dist');
 const served = ['emulators.js', 'wdosbox-x-jspi.js', 'wdosbox-x-jspi.wasm'];
 const types = { '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// In the page: window.runDos(conf, dirs, files, keys, until, timeoutMs)
-// starts DOSBox-X on the conf text with the directories of the ZIP archive
-// dirs and files ({path, data}), all in base64, below its working
-// directory, types keys (keys.mjs) once Y/RUNNING.TXT is there, waits
-// until the file `until` holds something (the batch writes it last), and
-// answers with every file then on the drive, in base64, and every directory.
+// In the page: window.runDos(conf, dirs, job, paths, keys, typeAfter, until,
+// timeoutMs) starts DOSBox-X on the conf text with the directories of the
+// ZIP archive dirs (base64) and the job's files (paths, fetched from the
+// site) below its working directory, types keys (keys.mjs) once the file
+// typeAfter is there, waits until the file `until` holds something (the
+// batch writes it last), and sends every file then on the drive back to the
+// site, but for those it was given and left as they were. It answers with
+// the drive's files (each { path, same } or { path, part }, the number it was
+// sent back as) and its directories. The files go over HTTP, never through
+// the answer: an answer of many MiB could stay on its way for good.
 const page = `<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
 <script src="/emulators.js"></script>
 <script>
 emulators.pathPrefix = '/';
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// Exact-size arrays: the package hands over each array's whole buffer.
-const initial = (conf, dirs, files) => [conf, Uint8Array.fromBase64(dirs),
-  ...files.map((f) => ({ path: f.path, contents: Uint8Array.fromBase64(f.data) }))];
+async function fetched(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(url + ': ' + response.status);
+  // Exact-size arrays: the package hands over each array's whole buffer.
+  return new Uint8Array(await response.arrayBuffer());
+}
+async function sendBack(url, bytes) {
+  const response = await fetch(url, { method: 'PUT', body: bytes });
+  if (!response.ok) throw new Error(url + ': ' + response.status);
+}
+function equal(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
 function walk(node, prefix, files, dirs) {
   for (const child of node.nodes ?? []) {
     const p = prefix + child.name;
@@ -47,18 +65,26 @@ async function listing(ci) {
   walk(await ci.fsTree(), '', files, dirs);
   return { files, dirs };
 }
-window.runDos = async (conf, dirs, files, keys, until, timeoutMs) => {
-  const ci = await emulators.dosboxXJspiWorker(initial(conf, dirs, files));
+window.runDos = async (conf, dirs, job, paths, keys, typeAfter, until, timeoutMs) => {
+  const given = await Promise.all(paths.map((p, n) => fetched('/job/' + job + '/in/' + n)));
+  // The package may move the arrays to its worker: the comparison keeps copies.
+  const kept = new Map(paths.map((p, n) => [p, given[n].slice()]));
+  const ci = await emulators.dosboxXJspiWorker([conf, Uint8Array.fromBase64(dirs),
+    ...paths.map((p, n) => ({ path: p, contents: given[n] }))]);
   try {
     const deadline = performance.now() + timeoutMs;
-    // Keys go in once the batch says the program is about to start.
+    // Keys go in once the file that says when is there; DOS names it in
+    // upper case.
+    const wanted = typeAfter.toUpperCase();
     while (keys.length > 0) {
       const { files: now } = await Promise.race([listing(ci), pause(timeoutMs).then(() => ({ files: [] }))]);
-      if (now.some((f) => f.path === 'Y/RUNNING.TXT')) break;
+      if (now.some((f) => f.path.toUpperCase() === wanted)) break;
       if (performance.now() > deadline) return { timedOut: true };
       await pause(15);
     }
-    if (keys.length > 0) await pause(500);
+    // The batch says the program is about to start: typed answers wait for
+    // its first prompt.
+    if (keys.length > 0 && wanted === 'Y/RUNNING.TXT') await pause(500);
     for (const group of keys) {
       for (const code of group) ci.sendKeyEvent(code, true);
       await pause(60);
@@ -72,13 +98,19 @@ window.runDos = async (conf, dirs, files, keys, until, timeoutMs) => {
       if (performance.now() > deadline) return { timedOut: true };
       await pause(15);
     }
-    const { files: now, dirs } = await listing(ci);
+    const { files: now, dirs: made } = await listing(ci);
     const out = [];
     for (const f of now) {
       if (f.path.startsWith('.jsdos/')) continue;
-      out.push({ path: f.path, data: (await ci.fsReadFile(f.path)).toBase64() });
+      const bytes = await ci.fsReadFile(f.path);
+      if (kept.has(f.path) && equal(kept.get(f.path), bytes)) {
+        out.push({ path: f.path, same: true });
+      } else {
+        await sendBack('/job/' + job + '/out/' + out.length, bytes);
+        out.push({ path: f.path, part: out.length });
+      }
     }
-    return { files: out, dirs };
+    return { files: out, dirs: made };
   } finally {
     await Promise.race([ci.exit(), pause(2000)]);
   }
@@ -87,13 +119,25 @@ document.title = 'ready';
 </script>`;
 
 export async function startEmulatorSite() {
+  // Each run's files: those it is given, and those its page sends back.
+  const jobs = new Map();
+  let lastJob = 0;
   const server = http.createServer((req, res) => {
     const name = req.url.slice(1);
+    const [, id, way, n] = /^\/job\/(\d+)\/(in|out)\/(\d+)$/.exec(req.url) ?? [];
+    const job = jobs.get(id);
     if (req.url === '/') {
       res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(page);
     } else if (served.includes(name)) {
       res.writeHead(200, { 'content-type': types[path.extname(name)] });
       fs.createReadStream(path.join(dist, name)).pipe(res);
+    } else if (job && way === 'in' && req.method === 'GET' && job.given[n]) {
+      res.writeHead(200, { 'content-type': 'application/octet-stream' }).end(job.given[n]);
+    } else if (job && way === 'out' && req.method === 'PUT') {
+      readAll(req).then((bytes) => {
+        job.back.set(Number(n), bytes);
+        res.writeHead(204).end();
+      }, () => res.writeHead(400).end());
     } else {
       res.writeHead(404).end();
     }
@@ -110,6 +154,14 @@ export async function startEmulatorSite() {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args,
   });
   return {
+    // A run's files, `given` (buffers) for its page to fetch; `back` maps
+    // the numbers of the files the page sent back to their bytes.
+    openJob(given) {
+      const id = String(++lastJob);
+      const job = { id, given, back: new Map(), close: () => jobs.delete(id) };
+      jobs.set(id, job);
+      return job;
+    },
     // A new tab with the page loaded.
     async newPage() {
       const tab = await browser.newPage();

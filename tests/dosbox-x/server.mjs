@@ -3,15 +3,18 @@
 // listens on the Unix socket SOCKET (made reachable by every user, for the
 // cases that run the tool as nobody) and runs at most SLOTS emulators at a
 // time (default: the number of cores, at most 8), each in a tab of its own.
-// A request (POST, JSON) gives the machine, the autoexec lines, the
-// directories (a ZIP archive), the files, the text to type and the file the batch writes last; the answer is what runDos in
-// emulator.mjs answers. It prints "ready" once it listens, and ends on
-// SIGTERM or SIGINT.
+// A request (POST, a message of frame.mjs) gives the machine, the autoexec
+// lines, the directories (a ZIP archive), the files, the text to type, the
+// file to type after and the file the batch writes last; the answer (a
+// message too) lists the drive's files and directories as runDos in
+// emulator.mjs found them, with the bytes of every file that is new or
+// changed. It prints "ready" once it listens, and ends on SIGTERM or SIGINT.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 
 import { dosboxXConf, startEmulatorSite } from './emulator.mjs';
+import { frame, readAll, unframe } from './frame.mjs';
 import { keysOf } from './keys.mjs';
 
 const [socket, slotsArg] = process.argv.slice(2);
@@ -44,38 +47,50 @@ async function withTab(work) {
   }
 }
 
-async function run(request) {
+async function run(request, given) {
   if (!machines.has(request.machine)) throw new Error(`no machine ${request.machine}`);
   const conf = dosboxXConf(request.machine, request.autoexec);
   const timeoutMs = request.timeoutMs ?? 60000;
-  return withTab(async (tab) => {
-    // The page's own deadline ends the run; this one catches a tab that
-    // stopped answering. It waits a minute past that deadline: with a tab for
-    // each shard, other tabs' answers of many MiB can hold this process and
-    // the browser up for a while, and an answer that was on its way must win.
-    const timer = new Promise((_, reject) =>
-      setTimeout(() => reject(new Error('the emulator stopped answering')), timeoutMs + 60000));
-    const answer = await Promise.race([
-      tab.evaluate((c, d, f, k, u, t) => window.runDos(c, d, f, k, u, t), conf, request.dirs,
-        request.files, keysOf(request.typed ?? ''), request.until, timeoutMs),
-      timer,
-    ]);
-    if (answer.timedOut) throw new Error(`no ${request.until} within ${timeoutMs} ms`);
-    return answer;
-  });
+  const job = site.openJob(given);
+  try {
+    const answer = await withTab(async (tab) => {
+      // The page's own deadline ends the run; this one catches a tab that
+      // stopped answering.
+      const timer = new Promise((_, reject) =>
+        setTimeout(() => reject(new Error('the emulator stopped answering')), timeoutMs + 60000));
+      const answer = await Promise.race([
+        tab.evaluate((...args) => window.runDos(...args), conf, request.dirs, job.id,
+          request.files.map((f) => f.path), keysOf(request.typed ?? ''), request.typeAfter ?? 'Y/RUNNING.TXT',
+          request.until, timeoutMs),
+        timer,
+      ]);
+      if (answer.timedOut) throw new Error(`no ${request.until} within ${timeoutMs} ms`);
+      return answer;
+    });
+    const parts = [];
+    const files = answer.files.map(({ path, same, part }) => {
+      if (same) return { path, same };
+      const bytes = job.back.get(part);
+      if (!bytes) throw new Error(`the page sent ${path} not back`);
+      parts.push(bytes);
+      return { path };
+    });
+    return frame({ files, dirs: answer.dirs }, parts);
+  } finally {
+    job.close();
+  }
 }
 
-const server = http.createServer((req, res) => {
-  const parts = [];
-  req.on('data', (part) => parts.push(part));
-  req.on('end', async () => {
-    try {
-      const answer = await run(JSON.parse(Buffer.concat(parts).toString('utf8')));
-      res.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify(answer));
-    } catch (error) {
-      res.writeHead(500, { 'content-type': 'text/plain' }).end(String(error?.message ?? error));
-    }
-  });
+const server = http.createServer(async (req, res) => {
+  try {
+    const { header, parts } = unframe(await readAll(req));
+    const answer = await run(header, parts);
+    res.writeHead(200, { 'content-type': 'application/octet-stream' });
+    for (const part of answer) res.write(part);
+    res.end();
+  } catch (error) {
+    res.writeHead(500, { 'content-type': 'text/plain' }).end(String(error?.message ?? error));
+  }
 });
 fs.rmSync(socket, { force: true });
 await new Promise((resolve) => server.listen(socket, resolve));

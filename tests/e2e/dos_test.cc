@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"AtTheClosingText", "O9", 3, 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Keys typed at the keyboard as the tool starts on a 64 MiB entry: DOS
+// Keys typed at the keyboard during the split of a 64 MiB entry: DOS
 // looks for Ctrl-C or Ctrl-Break only when asked, and the copy asks between
 // blocks. Either, typed any time before the entry's last block, ends the run
 // the same way; any other key is read there and dropped, and the split
@@ -227,6 +227,9 @@ TEST_P(DosTypedKey, DuringASplit) {
   Tree before = snapshot(root());
 
   set("WMDSPLIT_DOS_TYPE", "1");
+  // Typed once the split has begun: DOSBox-X copies 64 MiB in well under a
+  // second, so a key typed as the tool starts could come after the last block.
+  set("WMDSPLIT_DOS_TYPE_AFTER", "BIG000.WAV");
   RunResult r = run_args({tool_path(root() / "BIG.DAT")}, root(), c.keys);
   const std::string start = text::banner() + text::kind_dat() + text::count_line(2) +
                             text::progress_header();
