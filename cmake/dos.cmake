@@ -30,6 +30,21 @@ target_sources(wmdsplit PRIVATE ${DOS_RUNTIME_SOURCES}
   ${DOS_DIR}/string.cc
 )
 dos_com(wmdsplit WMDSPLIT)
+# What runs for every file between its last block and the next file's first
+# (naming, creating, the heap, the console's counter, the runtime's string
+# functions) at -O2, where it costs the image few bytes: at cycles=max a
+# DOSBox slowed by the transfers before runs those instructions at a
+# thousand or two a millisecond. The rest stays small (-Os): code is memory.
+set_source_files_properties(
+  ${PROJECT_SOURCE_DIR}/src/output/naming.cc
+  ${PROJECT_SOURCE_DIR}/src/output/entries.cc
+  ${PROJECT_SOURCE_DIR}/src/platform/buffered_output.cc
+  ${PROJECT_SOURCE_DIR}/src/platform/console-dos.cc
+  ${PROJECT_SOURCE_DIR}/src/platform/files-dos.cc
+  ${PROJECT_SOURCE_DIR}/src/platform/interrupt-dos.cc
+  ${DOS_DIR}/memory.cc
+  ${DOS_DIR}/heap.cc
+  PROPERTIES COMPILE_OPTIONS -O2)
 target_link_options(wmdsplit PRIVATE -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/WMDSPLIT.map)
 
 # LOWHEAP.COM, for the end-to-end suite (tests/dos/): the same tool with

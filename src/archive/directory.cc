@@ -1,5 +1,7 @@
 #include "archive/directory.h"
 
+#include <iterator>
+
 namespace wmd {
 
 namespace {
@@ -18,6 +20,23 @@ bool read_count(ArchiveReader& archive, const ArchiveLayout& layout, uint32_t* c
   return true;
 }
 
+// A record's fields and where each goes in its entry.
+constexpr Field RecordFields::*kFields[] = {&RecordFields::type, &RecordFields::start,
+                                            &RecordFields::length, &RecordFields::sample_rate};
+constexpr uint32_t DirectoryEntry::*kValues[] = {&DirectoryEntry::type, &DirectoryEntry::start,
+                                                 &DirectoryEntry::length,
+                                                 &DirectoryEntry::sample_rate};
+
+// How far into a record its fields reach.
+uint8_t fields_extent(const RecordFields& f) {
+  uint8_t extent = 0;
+  for (Field RecordFields::*field : kFields) {
+    const uint8_t end = static_cast<uint8_t>((f.*field).offset + (f.*field).width);
+    if (end > extent) extent = end;
+  }
+  return extent;
+}
+
 }  // namespace
 
 bool read_directory(ArchiveReader& archive, const ArchiveKind& kind, const ArchiveLayout& layout,
@@ -30,13 +49,22 @@ bool read_directory(ArchiveReader& archive, const ArchiveKind& kind, const Archi
   // Spare bytes, the tails of signed and extended records among them, are
   // skipped, never required.
   const RecordFields& f = kind.fields;
+  const uint8_t extent = fields_extent(f);
   for (uint32_t index = 0; index < count; ++index) {
     DirectoryEntry& e = dir.entries[index];
     const uint64_t at = layout.record_offset(index);
-    if (!read_field(archive, at, f.type, &e.type) || !read_field(archive, at, f.start, &e.start) ||
-        !read_field(archive, at, f.length, &e.length) ||
-        !read_field(archive, at, f.sample_rate, &e.sample_rate))
-      return false;
+    // The whole record at once where the archive holds it; field by field
+    // where it ends inside, to fail at the first field cut short.
+    if (const uint8_t* record = archive.bytes_at(at, extent)) {
+      for (size_t i = 0; i < std::size(kFields); ++i) {
+        const Field field = f.*kFields[i];
+        e.*kValues[i] = ArchiveReader::le_at(record + field.offset, field.width);
+      }
+      continue;
+    }
+    for (size_t i = 0; i < std::size(kFields); ++i) {
+      if (!read_field(archive, at, f.*kFields[i], &(e.*kValues[i]))) return false;
+    }
   }
   return true;
 }

@@ -32,6 +32,12 @@ class ArchiveReader {
   // A little-endian value of 0 to 4 bytes; false when the archive ends
   // inside it.
   bool read_le(uint8_t width, uint32_t* value);
+  // The n bytes at offset, straight from the block (read afresh where they
+  // lie outside it); null where the archive ends before their last byte.
+  // The position is left at offset.
+  const uint8_t* bytes_at(uint64_t offset, size_t n);
+  // The little-endian value of 0 to 4 bytes at b.
+  static uint32_t le_at(const uint8_t* b, uint8_t width);
   // Whether these bytes stand at this offset, read one by one while they
   // match; the end of the archive is a mismatch.
   bool holds(uint64_t offset, std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -29,8 +30,10 @@ struct RunState {
 
 void print_number(Console& con, const char* format, int n) {
   char line[64];
-  std::snprintf(line, sizeof line, format, n);
-  con.write(line);
+  // The length snprintf gives, so that the line isn't measured again.
+  const int length = std::snprintf(line, sizeof line, format, n);
+  if (length > 0)
+    con.write(std::string_view(line, std::min(static_cast<size_t>(length), sizeof line - 1)));
 }
 
 std::string take_archive_path(RunState& st, const char* argument, Platform& sys) {

@@ -150,6 +150,57 @@ TEST(Directories, CountsUpToTheTableFitAndOneMoreIsRefused) {
   EXPECT_FALSE(read(b, kWlk, &kSignedWlk).ok);
 }
 
+// The reader takes the archive 512 bytes at a time: records that cross a
+// block's end, and every record after, keep all their fields.
+TEST(Directories, RecordsAcrossTheReadersBlocksKeepEveryField) {
+  constexpr uint32_t kCount = 120;  // several blocks of records of any layout
+  struct Case {
+    const char* what;
+    const ArchiveKind& kind;
+    const ArchiveLayout* layout;
+    std::vector<uint8_t> head;
+    size_t spare;  // bytes after each record's fields
+    bool has_type, has_rate;
+  };
+  std::vector<uint8_t> count16;
+  put_u16le(count16, kCount);
+  std::vector<uint8_t> dat_head = count16;
+  dat_head.insert(dat_head.end(), {0xFF, 0xFF});
+  const Case cases[] = {
+      {"plain WLK", kWlk, &kPlainWlk, count16, 0, true, true},
+      {"signed WLK", kWlk, &kSignedWlk, signed_head(kCount, 0), 8, true, true},
+      {"MLK", kMlk, nullptr, {static_cast<uint8_t>(kCount)}, 0, false, false},
+      {"DAT", kDat, nullptr, dat_head, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> b = c.head;
+    for (uint32_t i = 0; i < kCount; ++i) {
+      if (&c.kind == &kWlk) {
+        put_wlk_record(b, static_cast<uint16_t>(0x100 + i), 0x10000 + i, 0x20000 + i, 8000 + i);
+      } else if (&c.kind == &kMlk) {
+        b.push_back(0x77);
+        put_u32le(b, 0x10000 + i);
+        put_u32le(b, 0x20000 + i);
+      } else {
+        put_u32le(b, 0x100 + i);
+        put_u32le(b, 0x10000 + i);
+        put_u32le(b, 0x20000 + i);
+      }
+      b.insert(b.end(), c.spare, 0xEE);
+    }
+    Read r = read(b, c.kind, c.layout);
+    ASSERT_TRUE(r.ok) << c.what;
+    ASSERT_EQ(r.dir->entry_count, kCount) << c.what;
+    for (uint32_t i = 0; i < kCount; ++i) {
+      const DirectoryEntry& e = r.dir->entries[i];
+      EXPECT_EQ(e.type, c.has_type ? 0x100 + i : 0) << c.what << " " << i;
+      EXPECT_EQ(e.start, 0x10000 + i) << c.what << " " << i;
+      EXPECT_EQ(e.length, 0x20000 + i) << c.what << " " << i;
+      EXPECT_EQ(e.sample_rate, c.has_rate ? 8000 + i : 0) << c.what << " " << i;
+    }
+  }
+}
+
 TEST(Directories, AnArchiveEndingInsideItsCountOrARecordIsRefused) {
   struct Case {
     const char* what;
