@@ -42,6 +42,9 @@ size_t DosArchiveFile::read_at(uint64_t offset, uint8_t* buf, size_t n) {
 }
 
 bool DosArchiveFile::is_same_file(const std::string& path) const {
+  // Where no file has the name, it is neither the archive nor another name
+  // for it: one call, where the names and the contents take several.
+  if (dos::is_absent(path.c_str())) return false;
   char name[128];
   if (dos::true_name(path.c_str(), name) && std::strcmp(name, canonical_) == 0) return true;
   return has_contents_of(path.c_str());

@@ -249,6 +249,12 @@ int attributes(const char* path) {
   return r.carry() ? -1 : r.cx;
 }
 
+bool is_absent(const char* path) {
+  Registers r = with_path(0x4300, path);
+  int21(r);
+  return r.carry() && (r.ax == 2 || r.ax == 3);
+}
+
 bool change_directory(const char* path) {
   Registers r = with_path(0x3B00, path);
   int21(r);

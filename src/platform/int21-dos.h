@@ -35,6 +35,9 @@ bool remove(const char* path);           // 41h
 // 4300h: the file's attributes, -1 when there is no such file.
 int attributes(const char* path);
 inline constexpr int kDirectoryAttribute = 0x10;
+// 4300h: true where DOS finds neither the file nor its directory (errors 2
+// and 3); false where it finds it, or fails for another reason.
+bool is_absent(const char* path);
 bool change_directory(const char* path);  // 3Bh
 void select_drive(unsigned drive);        // 0Eh, 0 is A
 // 3Fh and 40h with a buffer at seg:off, outside the data segment.
