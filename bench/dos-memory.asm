@@ -14,30 +14,7 @@ start:  mov     sp, stack_top
         mov     bx, 100h
         int     21h
         jc      fail
-        mov     si, 81h                 ; the first word names the program
-.blank: lodsb
-        cmp     al, ' '
-        je      .blank
-        mov     di, program
-.name:  cmp     al, ' '
-        je      .named
-        cmp     al, 0Dh
-        je      .named
-        stosb
-        lodsb
-        jmp     .name
-.named: mov     byte [di], 0
-        dec     si                      ; the rest is the program's tail
-        mov     di, tail + 1
-        xor     cx, cx
-.tail:  lodsb
-        stosb
-        cmp     al, 0Dh
-        je      .tailed
-        inc     cx
-        jmp     .tail
-.tailed:
-        mov     [tail], cl
+        call    read_command_tail
         mov     ah, 52h                 ; the first block of DOS's chain
         int     21h
         mov     ax, [es:bx - 2]
@@ -53,9 +30,6 @@ start:  mov     sp, stack_top
         mov     dx, hook
         mov     ax, 2521h
         int     21h
-        mov     [parameters + 4], cs
-        mov     [parameters + 8], cs
-        mov     [parameters + 12], cs
         mov     bx, parameters
         mov     dx, program
         mov     ax, 4B00h
@@ -138,8 +112,6 @@ first_block dw  0
 most    dd      0
 blocks  dw      0
 result_name db  'C:\MEMORY.BIN', 0
-parameters dw   0, tail, 0, 5Ch, 0, 6Ch, 0
-program times 80 db 0
-tail    times 130 db 0
+%include 'dos-child.inc'
         times 256 db 0
 stack_top:

@@ -34,30 +34,7 @@ start:  mov     sp, stack_top
         mov     cx, 4000h
         rep     stosd
         pop     es
-        mov     si, 81h                 ; the first word names the program
-.blank: lodsb
-        cmp     al, ' '
-        je      .blank
-        mov     di, program
-.name:  cmp     al, ' '
-        je      .named
-        cmp     al, 0Dh
-        je      .named
-        stosb
-        lodsb
-        jmp     .name
-.named: mov     byte [di], 0
-        dec     si
-        mov     di, tail + 1
-        xor     cx, cx
-.tail:  lodsb
-        stosb
-        cmp     al, 0Dh
-        je      .tailed
-        inc     cx
-        jmp     .tail
-.tailed:
-        mov     [tail], cl
+        call    read_command_tail
         mov     ax, 3521h
         int     21h
         mov     [old21], bx
@@ -74,9 +51,6 @@ start:  mov     sp, stack_top
         mov     dx, trap
         mov     ax, 2501h
         int     21h
-        mov     [parameters + 4], cs
-        mov     [parameters + 8], cs
-        mov     [parameters + 12], cs
         mov     bx, parameters
         mov     dx, program
         mov     byte [armed], 1         ; the hook's from the child's first call
@@ -198,8 +172,6 @@ armed   db      0
 calls   times 256 dd 0
 other   dd      0
 result_name db  'C:\TRACE.BIN', 0
-parameters dw   0, tail, 0, 5Ch, 0, 6Ch, 0
-program times 80 db 0
-tail    times 130 db 0
+%include 'dos-child.inc'
         times 512 db 0
 stack_top:

@@ -162,11 +162,13 @@ export async function startEmulatorSite() {
       jobs.set(id, job);
       return job;
     },
-    // A new tab with the page loaded.
+    // A new tab with the page loaded. A loaded machine of two cores may
+    // take a while to start eight: the wait is the stage's own for the
+    // server, not puppeteer's 30 s.
     async newPage() {
       const tab = await browser.newPage();
-      await tab.goto(url);
-      await tab.waitForFunction(() => document.title === 'ready');
+      await tab.goto(url, { timeout: 300000 });
+      await tab.waitForFunction(() => document.title === 'ready', { timeout: 300000 });
       return tab;
     },
     async close() {

@@ -44,6 +44,8 @@ export const program = (tick, channel, number) => ({ tick, bytes: [0xc0 | channe
 export const controller = (tick, channel, number, value) => ({ tick, bytes: [0xb0 | channel, number, value] });
 export const noteOn = (tick, channel, key, velocity = 100) => ({ tick, bytes: [0x90 | channel, key, velocity] });
 export const noteOff = (tick, channel, key) => ({ tick, bytes: [0x80 | channel, key, 0] });
+// A system exclusive message: `data` between F0h and F7h.
+export const sysex = (tick, data) => ({ tick, bytes: [0xf0, ...vlq(data.length + 1), ...data, 0xf7] });
 export const trackName = (tick, name) => ({ tick, bytes: [0xff, 0x03, ...vlq(name.length), ...ascii(name)] });
 
 export const note = (tick, length, channel, key, velocity) => [noteOn(tick, channel, key, velocity), noteOff(tick + length, channel, key)];

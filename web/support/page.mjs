@@ -177,3 +177,13 @@ export async function clickOn(root, selector) {
   const element = await root.$(selector);
   await element.click();
 }
+
+// The same as the keyboard reaches it: focused, then Enter.
+export async function pressOn(root, selector) {
+  await root.$eval(selector, (el) => new Promise((resolve) => {
+    el.scrollIntoView({ block: 'center' });
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+  }));
+  await root.$eval(selector, (el) => el.focus());
+  await ('keyboard' in root ? root : root.frame.page()).keyboard.press('Enter');
+}

@@ -11,7 +11,7 @@ import { unzipSync } from 'fflate';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
 import { FIREFOX_KEEPS_CHANGED_FILES, serveModule, skipIn } from '../support/browser.mjs';
-import { openPage, writeArchives, dropFiles, panels, readPanel, pagePath } from '../support/page.mjs';
+import { clickOn, openPage, writeArchives, dropFiles, panels, pressOn, readPanel, pagePath } from '../support/page.mjs';
 import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
@@ -30,20 +30,6 @@ async function choose(page, files) {
   await (await page.$('#file-input')).uploadFile(...files);
 }
 
-// The control inside panel as the keyboard reaches it: focused, then Enter.
-async function pressKey(panel, selector) {
-  const control = await panel.$(selector);
-  assert.ok(control, `${selector} is there`);
-  await control.evaluate((el) => { el.scrollIntoView({ block: 'center' }); el.focus(); });
-  await control.press('Enter');
-}
-
-async function click(panel, selector) {
-  const control = await panel.$(selector);
-  assert.ok(control, `${selector} is there`);
-  await control.evaluate((el) => el.scrollIntoView({ block: 'center' }));
-  await control.click();
-}
 
 // The panel's status line once it says something.
 async function statusOf(page, panel, timeout = 20000) {
@@ -78,7 +64,7 @@ for (const [change, apply] of Object.entries(CHANGES)) {
     const [panel] = await panels(page, 1);
     apply(file);
 
-    await click(panel, 'tr[data-index="0"] [data-action="save"]');
+    await clickOn(panel, 'tr[data-index="0"] [data-action="save"]');
     const saved = await statusOf(page, panel);
     assert.doesNotMatch(saved, /^Saved/, `save: "${saved}"`);
     assert.match(saved, /changed|moved|removed|gone/i, `save explains what happened: "${saved}"`);
@@ -86,7 +72,7 @@ for (const [change, apply] of Object.entries(CHANGES)) {
     assert.deepEqual([...session.downloads.keys()], [], 'no download was started');
 
     await panel.evaluate((p) => { p.querySelector('.status').textContent = ''; });
-    await click(panel, 'tr[data-index="1"] [data-action="play"]');
+    await clickOn(panel, 'tr[data-index="1"] [data-action="play"]');
     const played = await statusOf(page, panel);
     assert.match(played, /changed|moved|removed|gone/i, `play explains what happened: "${played}"`);
     const bar = await page.evaluate(() => ({ hidden: document.getElementById('player-bar').hidden, text: document.getElementById('now-playing').textContent }));
@@ -107,7 +93,7 @@ for (const [lang, language] of [['en', 'en-US'], ['ja', 'ja-JP']]) {
     fs.rmSync(file);
     for (const action of ['zip-all', 'tr[data-index="0"] [data-action="save"]']) {
       await panel.evaluate((p) => { p.querySelector('.status').textContent = ''; });
-      await click(panel, action.startsWith('tr') ? action : `[data-action="${action}"]`);
+      await clickOn(panel, action.startsWith('tr') ? action : `[data-action="${action}"]`);
       const text = await statusOf(page, panel);
       assert.doesNotMatch(text, RAW, `${action}: "${text}"`);
       if (lang === 'ja') {
@@ -143,7 +129,7 @@ for (const [lang, language] of [['en', 'en-US'], ['ja', 'ja-JP']]) {
     const { page } = session;
     await choose(page, [onDisk(claims)]);
     const [panel] = await panels(page, 1);
-    await click(panel, '[data-action="zip-all"]');
+    await clickOn(panel, '[data-action="zip-all"]');
     const text = await statusOf(page, panel);
     await page.click('#save-everything');
     await page.waitForFunction(() => document.getElementById('everything-status').textContent.trim(), { timeout: 20000 });
@@ -223,7 +209,7 @@ test('focus stays with the control the user was on after Stop, Cancel and a fini
   const [panel, long] = await panels(page, 2);
 
   // Stop: back to the Play button that started it.
-  await pressKey(panel, 'tr[data-index="0"] [data-action="play"]');
+  await pressOn(panel, 'tr[data-index="0"] [data-action="play"]');
   await page.waitForFunction(() => !document.getElementById('player-bar').hidden, { timeout: 10000 });
   await page.focus('#player-close');
   await page.keyboard.press('Enter');
@@ -231,13 +217,13 @@ test('focus stays with the control the user was on after Stop, Cancel and a fini
   assert.deepEqual(await activeAction(page), { action: 'play', tag: 'BUTTON', row: '0' }, 'after Stop');
 
   // A save that finishes: the focus is back on its button.
-  await pressKey(panel, '[data-action="zip-all"]');
+  await pressOn(panel, '[data-action="zip-all"]');
   await session.download('BGM.zip');
   await page.waitForFunction((p) => p.querySelector('.status').textContent.includes('BGM.zip'), { timeout: 20000 }, panel);
   assert.deepEqual(await activeAction(page), { action: 'zip-all', tag: 'BUTTON', row: null }, 'after the save');
 
   // Cancel: the focus is back on the button that started the save.
-  await pressKey(long, '[data-action="zip-all"]');
+  await pressOn(long, '[data-action="zip-all"]');
   await page.waitForFunction((p) => p.querySelector('.progress progress')?.value > 0, { timeout: 20000 }, long);
   assert.equal((await activeAction(page)).action, 'cancel', 'the cancel button takes the focus while saving');
   await page.keyboard.press('Enter');
@@ -264,12 +250,12 @@ test('a Japanese archive name cut in the middle of a character loses the half ch
   const shown = await readPanel(panel);
   assert.deepEqual(shown.rows.map((r) => r.cells[2]), ['サ000.wav', 'サ001.wav'], 'names in the table');
 
-  await click(panel, '[data-action="zip-all"]');
+  await clickOn(panel, '[data-action="zip-all"]');
   const zip = unzipSync(new Uint8Array(await session.download('サウンド.zip')));
   assert.deepEqual(Object.keys(zip), ['サ000.wav', 'サ001.wav'], 'names in the ZIP');
   Object.values(zip).forEach((data, i) => assert.ok(Buffer.compare(Buffer.from(data), tool[i]) === 0, `member ${i}: the tool's bytes`));
 
-  await click(panel, 'tr[data-index="1"] [data-action="save"]');
+  await clickOn(panel, 'tr[data-index="1"] [data-action="save"]');
   assert.ok(Buffer.compare(await session.download('サ001.wav'), tool[1]) === 0, 'the download: its name and the tool\'s bytes');
   await finish(session);
 });
@@ -315,7 +301,7 @@ test('a ZIP of four 512 MiB entries shows progress inside each, and "Saved" once
       }
     }, 5);
   });
-  await click(panel, '[data-action="zip-all"]');
+  await clickOn(panel, '[data-action="zip-all"]');
   await page.waitForFunction(() => window.seen.savedAt !== null, { timeout: 120000 });
   const { seen, saved } = await page.evaluate(() => ({ seen: window.seen, saved: window.savedFile }));
   // Before any file is whole, the bar has already moved.
@@ -348,7 +334,7 @@ test('200 archives chosen at once all open, and the page runs no more workers th
   assert.ok(page.workers().length <= cores, `${page.workers().length} workers on ${cores} cores`);
   // The last one still plays and saves.
   const last = await page.$('section.archive:last-of-type');
-  await click(last, 'tr[data-index="0"] [data-action="save"]');
+  await clickOn(last, 'tr[data-index="0"] [data-action="save"]');
   const expected = consoleOutput(many[199].name, many[199].bytes);
   const [name, bytes] = [...expected][0];
   assert.ok(Buffer.compare(await session.download(name), bytes) === 0, `${name}: the tool's bytes`);

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { unzipSync } from 'fflate';
 
 import { LOOP_SONG, PLAIN_SONG, songArchive } from './midi-cases.mjs';
-import { openPage, panels, readPanel, pagePath } from '../support/page.mjs';
+import { clickOn, openPage, panels, readPanel, pagePath } from '../support/page.mjs';
 import { mlk } from '../support/archives.mjs';
 import { controller, note, program, smf, track } from '../support/midi.mjs';
 import { squareWaveBank } from '../support/soundfont.mjs';
@@ -28,13 +28,6 @@ async function openSongs(page) {
   const [panel] = await panels(page, 1);
   await waitFor(page, () => !document.querySelector('section.archive table[aria-busy]'), 'the MIDI facts');
   return panel;
-}
-
-async function press(page, selector) {
-  const control = await page.$(selector);
-  assert.ok(control, `${selector} is on the page`);
-  await control.evaluate((el) => el.scrollIntoView({ block: 'center' }));
-  await control.click();
 }
 
 const rowButton = (index, action) => `section.archive tr[data-index="${index}"] [data-action="${action}"]`;
@@ -130,7 +123,7 @@ test('"Save all as WAVE" pressed before the MIDI facts are in waits for them and
   await (await page.$('#file-input')).uploadFile(archivePath);
   await panels(page, 1);
   await waitFor(page, () => window.factsAsked() === 1, 'the request for the facts');
-  await press(page, 'section.archive [data-action="wave-all"]');
+  await clickOn(page, 'section.archive [data-action="wave-all"]');
   await new Promise((r) => setTimeout(r, 200));
   await page.evaluate(() => window.releaseFacts());
   const zip = unzipSync(new Uint8Array(await session.download('SONG.zip', 60000)));
@@ -142,14 +135,14 @@ test('Play starts a MIDI entry, its position advances; pause holds it, seek move
   const session = await openPage(suite.browser);
   const { page } = session;
   await openSongs(page);
-  await press(page, rowButton(1, 'play'));
+  await clickOn(page, rowButton(1, 'play'));
   await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'the MIDI controls');
   assert.equal(await page.$eval('#now-playing', (el) => el.textContent), 'Playing SONG001.mid from SONG.MLK', 'the player names the entry and its archive');
   assert.match(await page.$eval('#midi-time', (el) => el.textContent), / \/ 0:09$/);
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), 'the position to reach 0:01');
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:02'), 'the position to reach 0:02');
 
-  await press(page, '#midi-toggle');
+  await clickOn(page, '#midi-toggle');
   // The audio clock stops a moment after the press.
   await new Promise((r) => setTimeout(r, 300));
   const held = await position(page);
@@ -162,7 +155,7 @@ test('Play starts a MIDI entry, its position advances; pause holds it, seek move
     el.dispatchEvent(new Event('change', { bubbles: true }));
   });
   assert.equal(await position(page), 6, 'seeking to 70 % of 9.6 s');
-  await press(page, '#midi-toggle');
+  await clickOn(page, '#midi-toggle');
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:07'), 'the position to go on from the seek');
 
   // Seeks in quick succession while it plays: the last one wins and plays on.
@@ -175,7 +168,7 @@ test('Play starts a MIDI entry, its position advances; pause holds it, seek move
   }
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:03'), 'the position to go on from the last seek');
 
-  await press(page, '#player-close');
+  await clickOn(page, '#player-close');
   assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true);
   await finish(session);
 });
@@ -185,7 +178,7 @@ test('with Loop on, a MIDI entry plays on past its end from its loop point', asy
   const { page } = session;
   await openSongs(page);
   await page.$eval('#player-loop', (el) => el.click());
-  await press(page, rowButton(0, 'play'));
+  await clickOn(page, rowButton(0, 'play'));
   await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'the MIDI controls');
   await page.$eval('#midi-seek', (el) => {
     el.value = '900';
@@ -202,12 +195,12 @@ test('Save as WAVE gives one entry as WAVE, and a selection as a ZIP of WAVE fil
   const session = await openPage(suite.browser);
   const { page } = session;
   await openSongs(page);
-  await press(page, rowButton(1, 'save-wave'));
+  await clickOn(page, rowButton(1, 'save-wave'));
   const wave = readWave(await session.download('SONG001.wav', 30000));
   assert.ok(Math.abs(wave.seconds - PLAIN_SONG.duration) <= 0.01 * PLAIN_SONG.duration);
   await page.$eval('section.archive [data-select="0"]', (el) => el.click());
   await page.$eval('section.archive [data-select="1"]', (el) => el.click());
-  await press(page, 'section.archive [data-action="wave-selected"]');
+  await clickOn(page, 'section.archive [data-action="wave-selected"]');
   const members = unzipSync(new Uint8Array(await session.download('SONG.zip', 30000)));
   assert.deepEqual(Object.keys(members), ['SONG000.wav', 'SONG001.wav']);
   assert.ok(Math.abs(readWave(members['SONG000.wav']).seconds - LOOP_SONG.duration) <= 0.01 * LOOP_SONG.duration);
@@ -247,7 +240,7 @@ test('damaged entries are marked in their rows, in the page language, with neith
     await page.keyboard.press('Enter');
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true, 'nothing plays');
-    await press(page, rowButton(1, 'play'));
+    await clickOn(page, rowButton(1, 'play'));
     await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'a good entry to play after the damaged ones');
     await finish(session);
   }
@@ -257,7 +250,7 @@ test('going on to the next entry skips the damaged ones, and Next is off past th
   const session = await openPage(suite.browser);
   const { page } = session;
   await openSongs(page);
-  await press(page, rowButton(1, 'play'));
+  await clickOn(page, rowButton(1, 'play'));
   await waitFor(page, () => !document.querySelector('#midi-controls').hidden, 'the MIDI controls');
   // Entries 2 to 4 are damaged: nothing plays after entry 1.
   assert.equal(await page.$eval('#player-next', (el) => el.disabled), true);
@@ -270,7 +263,7 @@ test('"Save selected as WAVE" with a damaged entry saves the others and names it
   const { page } = session;
   await openSongs(page);
   for (const index of [1, 2]) await page.$eval(`section.archive [data-select="${index}"]`, (el) => el.click());
-  await press(page, 'section.archive [data-action="wave-selected"]');
+  await clickOn(page, 'section.archive [data-action="wave-selected"]');
   const members = unzipSync(new Uint8Array(await session.download('SONG.zip', 30000)));
   assert.deepEqual(Object.keys(members), ['SONG001.wav']);
   await waitFor(page, () => /SONG\.zip is made and handed to the browser's downloads/.test(document.querySelector('section.archive .status').textContent), 'the status');
@@ -284,7 +277,7 @@ test('"Save selected as WAVE" with a damaged entry saves the others and names it
   // Only damaged ones: no job, no file, and their names.
   await page.$eval('section.archive [data-select="1"]', (el) => el.click());
   await page.$eval('section.archive [data-select="4"]', (el) => el.click());
-  await press(page, 'section.archive [data-action="wave-selected"]');
+  await clickOn(page, 'section.archive [data-action="wave-selected"]');
   await waitFor(page, () => /None of these entries can be played/.test(document.querySelector('section.archive .status').textContent), 'the refusal');
   const status = await page.$eval('section.archive .status', (el) => el.textContent);
   assert.match(status, /SONG002\.mid \(Not a MIDI file\), SONG004\.mid \(No sound: length 0\)/);
@@ -316,13 +309,13 @@ test('a browser that keeps the sound output suspended is said so in both languag
     const session = await openPage(suite.browser, { language, before: suspend });
     const { page } = session;
     await openSongs(page);
-    await press(page, rowButton(1, 'play'));
+    await clickOn(page, rowButton(1, 'play'));
     await waitFor(page, (w) => document.querySelector('section.archive .status .message')?.textContent.includes(w), `${language}: the sentence`, 15000, words);
     assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true, `${language}: no player that seems to play`);
     const retry = 'section.archive .status [data-action="retry-play"]';
     assert.equal(await page.$eval(retry, (el) => el.textContent), again);
     await page.evaluate(() => { window.soundAllowed = true; });
-    await press(page, retry);
+    await clickOn(page, retry);
     await waitFor(page, () => document.querySelector('#midi-time')?.textContent.startsWith('0:01'), `${language}: the position to advance after Try again`);
     assert.equal(await page.$('section.archive .status .message'), null);
     await finish(session);
@@ -350,7 +343,7 @@ test('WAVE files past 4 GiB are refused before any work: one file with its own s
       el.value = '9';
       el.dispatchEvent(new Event('change', { bubbles: true }));
     });
-    await press(page, rowButton(0, 'save-wave'));
+    await clickOn(page, rowButton(0, 'save-wave'));
     await waitFor(page, (w) => document.querySelector('section.archive .status').textContent.includes(w), `${language}: the WAVE's sentence`, 5000, wave);
     assert.doesNotMatch(await status(), /folder|フォルダー/, `${language}: one file gets no advice about folders`);
     assert.equal(await page.$('section.archive .progress'), null, `${language}: no job started`);
@@ -360,7 +353,7 @@ test('WAVE files past 4 GiB are refused before any work: one file with its own s
       el.dispatchEvent(new Event('change', { bubbles: true }));
     });
     for (const index of [1, 2]) await page.$eval(`section.archive [data-select="${index}"]`, (el) => el.click());
-    await press(page, 'section.archive [data-action="wave-selected"]');
+    await clickOn(page, 'section.archive [data-action="wave-selected"]');
     await waitFor(page, (w) => document.querySelector('section.archive .status').textContent.includes(w), `${language}: the ZIP's sentence`, 5000, zip);
     assert.equal(await page.$('section.archive .progress'), null, `${language}: no job started`);
     await finish(session);
@@ -389,12 +382,12 @@ test("the user's bank is shown, used, kept across a reload, and the built-in one
   await page.reload({ waitUntil: 'load' });
   await waitFor(page, () => document.querySelector('#bank-name').textContent === 'Square Test (your own, from square.sf2)', 'the bank after the reload');
   await openSongs(page);
-  await press(page, rowButton(1, 'save-wave'));
+  await clickOn(page, rowButton(1, 'save-wave'));
   const wave = readWave(await session.download('SONG001.wav', 30000));
   const hz = pitch(wave.samples);
   assert.ok(Math.abs(hz - 441 * 2 ** ((72 - 69) / 12)) < 8, `the first note sounds at ${hz} Hz, as the square wave at key 72`);
 
-  await press(page, '#bank-back');
+  await clickOn(page, '#bank-back');
   assert.match(await page.$eval('#bank-name', (el) => el.textContent), /built in/);
   await waitFor(page, () => document.querySelector('#bank-status').textContent.startsWith('Now using FluidR3Mono'), 'the built-in bank to be taken');
   await page.reload({ waitUntil: 'load' });
@@ -408,13 +401,13 @@ test('taking another bank stops what plays, with no message, and the next Play u
   const session = await openPage(suite.browser);
   const { page } = session;
   await openSongs(page);
-  await press(page, rowButton(1, 'play'));
+  await clickOn(page, rowButton(1, 'play'));
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), 'the entry to play');
   await (await page.$('#bank-input')).uploadFile(bankFile);
   await waitFor(page, () => document.querySelector('#bank-status').textContent === 'Now using Square Test.', 'the bank to be taken');
   assert.equal(await page.$eval('#player-bar', (el) => el.hidden), true, 'the player closed');
   assert.equal(await page.$('section.archive .status .message'), null, 'no message');
-  await press(page, rowButton(1, 'play'));
+  await clickOn(page, rowButton(1, 'play'));
   await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), 'the entry to play with the new bank');
   await finish(session);
 });
@@ -457,13 +450,13 @@ test('a remembered bank that fails on first use after a reload says so, gives wa
     await page.reload({ waitUntil: 'load' });
     await waitFor(page, () => document.querySelector('#bank-name').textContent.includes('Gone Bank'), `the remembered bank in use (${language})`);
     await openSongs(page);
-    await press(page, rowButton(1, 'play'));
+    await clickOn(page, rowButton(1, 'play'));
     await waitFor(page, (w) => document.querySelector('#bank-status').textContent.includes(w), `the bank's failure told (${language})`, 15000, words);
     assert.match(await page.$eval('#bank-name', (el) => el.textContent), language === 'ja-JP' ? /^FluidR3Mono GM（小さくしたもの）/ : /^FluidR3Mono GM, made smaller/, 'the built-in bank in use again');
     assert.equal(await page.$eval('#bank-back', (el) => el.hidden), true);
     assert.equal(await page.$eval('section.archive .status .message .tool-text', (el) => el.textContent), words, 'the panel says why nothing played');
     // The page goes on: the next Play plays with the built-in bank.
-    await press(page, rowButton(1, 'play'));
+    await clickOn(page, rowButton(1, 'play'));
     await waitFor(page, () => document.querySelector('#midi-time').textContent.startsWith('0:01'), `the entry to play with the built-in bank (${language})`);
     // And the broken bank is forgotten: the next visit starts with the built-in one.
     await page.reload({ waitUntil: 'load' });

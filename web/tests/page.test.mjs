@@ -9,7 +9,7 @@ import path from 'node:path';
 import { layoutCases } from './page-archives.mjs';
 import { dat, pattern, plainWlk } from '../support/archives.mjs';
 import { servePage } from '../support/browser.mjs';
-import { emulateColorScheme, openPage, writeArchives, dropFiles, panels, readPanel, pagePath } from '../support/page.mjs';
+import { clickOn, emulateColorScheme, openPage, writeArchives, dropFiles, panels, readPanel, pagePath } from '../support/page.mjs';
 import { runTool, toolFiles, toolPath } from '../support/tool.mjs';
 import { readZip } from '../support/zip.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
@@ -19,12 +19,6 @@ const suite = pageSuite('archives', [pagePath, toolPath]);
 async function choose(page, files) {
   const input = await page.$('#file-input');
   await input.uploadFile(...files);
-}
-
-// Brings a control to the middle of the screen, clear of the player bar, as a user scrolls to it, and clicks it.
-async function press(control) {
-  await control.evaluate((el) => el.scrollIntoView({ block: 'center' }));
-  await control.click();
 }
 
 async function panelNamed(page, name) {
@@ -96,7 +90,7 @@ test('archives of every layout, chosen and dropped, show their tables and save a
 
   for (const c of cases) {
     const panel = await panelNamed(page, c.name);
-    await press(await panel.$('[data-action="zip-all"]'));
+    await clickOn(panel, '[data-action="zip-all"]');
     const { files: saved, stored } = zipFiles(await session.download(`${baseOf(c.name)}.zip`));
     assertSameFiles(saved, toolFiles(c), c.name);
     for (const [name, method] of stored) assert.equal(method, 0, `${c.name}: ${name} is stored uncompressed`);
@@ -112,7 +106,7 @@ test('one entry, and a selection made from the keyboard, save as the console too
   const [panel] = await panels(page, 1);
   const expected = toolFiles(c);
 
-  await press(await panel.$('tr[data-index="1"] [data-action="save"]'));
+  await clickOn(panel, 'tr[data-index="1"] [data-action="save"]');
   assert.ok(Buffer.compare(await session.download('BGM001.wav'), expected.get('BGM001.wav')) === 0, 'BGM001.wav');
 
   for (const index of [0, 3]) {
@@ -143,7 +137,7 @@ test('a WAVE entry plays in the page, one at a time, for length / byte rate seco
   let previous = null;
   for (const [name, index, seconds] of plays) {
     const panel = await panelNamed(page, name);
-    await press(await panel.$(`tr[data-index="${index}"] [data-action="play"]`));
+    await clickOn(panel, `tr[data-index="${index}"] [data-action="play"]`);
     const source = await page.waitForFunction((previous) => {
       const audio = document.getElementById('player');
       return audio.src && audio.src !== previous && audio.readyState >= 1 && audio.src;
@@ -206,13 +200,13 @@ test('damaged and unknown archives show the tool\'s message and leave the page u
   const farPanel = await panelNamed(page, 'FAR.DAT');
   const farTool = toolFiles({ path: far });
   for (const [index, name] of [[0, 'FAR000.wav'], [1, 'FAR001.wav']]) {
-    await press(await farPanel.$(`tr[data-index="${index}"] [data-action="save"]`));
+    await clickOn(farPanel, `tr[data-index="${index}"] [data-action="save"]`);
     assert.ok(Buffer.compare(await session.download(name), farTool.get(name)) === 0, `${name} as the tool writes it`);
   }
 
   // The others still work, and so does opening one more.
   const goodPanel = await panelNamed(page, good.name);
-  await press(await goodPanel.$('[data-action="zip-all"]'));
+  await clickOn(goodPanel, '[data-action="zip-all"]');
   assertSameFiles(zipFiles(await session.download('SOUNDS.zip')).files, toolFiles(good), good.name);
   const again = layoutCases().find((c) => c.name === 'TUNE.MLK');
   await choose(page, writeArchives(suite.dir, [again]));
@@ -235,7 +229,7 @@ test('a long ZIP save shows its progress and stops when cancelled', async () => 
   const { page } = session;
   await choose(page, writeArchives(suite.dir, [{ name: 'LONG.DAT', bytes: slowArchive(999) }]));
   const [panel] = await panels(page, 1);
-  await press(await panel.$('[data-action="zip-all"]'));
+  await clickOn(panel, '[data-action="zip-all"]');
   await page.waitForFunction(() => document.querySelector('.progress progress')?.value > 0, { timeout: 20000 });
   assert.equal(await page.evaluate(() => document.activeElement.dataset.action), 'cancel', 'the cancel button takes the focus');
   await page.keyboard.press('Enter');
@@ -300,7 +294,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   const [panel] = await panels(page, 1);
 
   // Into an empty folder.
-  await press(await panel.$('[data-action="folder-all"]'));
+  await clickOn(panel, '[data-action="folder-all"]');
   await page.waitForFunction(() => document.querySelector('.status')?.textContent.startsWith('Wrote'), { timeout: 20000 });
   let folder = await folderContents(page);
   assertSameFiles(new Map(Object.entries(folder).map(([n, d]) => [n, Buffer.from(d)])), expected, 'folder');
@@ -308,7 +302,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   // Existing files: one replaced, one skipped, when asked.
   await putInFolder(page, 'BGM000.wav', [1, 2, 3]);
   await putInFolder(page, 'BGM001.wav', [4, 5, 6]);
-  await press(await panel.$('[data-action="folder-all"]'));
+  await clickOn(panel, '[data-action="folder-all"]');
   await answerDialog(page, 'replace');
   await answerDialog(page, 'skip');
   await answerDialog(page, 'replace');
@@ -323,7 +317,7 @@ test('saving into a folder writes the console tool\'s files, asks before replaci
   await choose(page, writeArchives(suite.dir, [voice]));
   await panels(page, 2);
   const voicePanel = await panelNamed(page, 'voice.wav');
-  await press(await voicePanel.$('[data-action="folder-all"]'));
+  await clickOn(voicePanel, '[data-action="folder-all"]');
   await page.waitForFunction(() => [...document.querySelectorAll('.status')].some((s) => s.textContent.includes('open archives')), { timeout: 20000 });
   assert.equal(await page.$('#replace-dialog[open]'), null, 'no question about the archive itself');
   assert.deepEqual(Buffer.from((await folderContents(page))['voice.wav']), Buffer.from(voice.bytes), 'the archive is untouched');
@@ -338,7 +332,7 @@ test('a cancelled folder save leaves only complete files', async (t) => {
   const long = { name: 'LONG.DAT', bytes: slowArchive(300) };
   await choose(page, writeArchives(suite.dir, [long]));
   const [panel] = await panels(page, 1);
-  await press(await panel.$('[data-action="folder-all"]'));
+  await clickOn(panel, '[data-action="folder-all"]');
   await page.waitForFunction(() => Number(document.querySelector('.progress-text')?.textContent.match(/: (\d+) of/)?.[1]) >= 2, { timeout: 20000 });
   await page.click('[data-action="cancel"]');
   await page.waitForFunction(() => document.querySelector('.status')?.textContent.includes('cancelled'), { timeout: 20000 });
@@ -378,7 +372,7 @@ test('a failure is explained by its code, in the page\'s language', async () => 
     // The archive is cut short on disk once it is open: saving its entry fails.
     fs.truncateSync(changingFile, 1 << 20);
     const panel = await panelNamed(page, changing.name);
-    await press(await panel.$('tr[data-index="0"] [data-action="save"]'));
+    await clickOn(panel, 'tr[data-index="0"] [data-action="save"]');
     await page.waitForFunction((name) => [...document.querySelectorAll('section.archive')]
       .find((p) => p.querySelector('h2').textContent === name)?.querySelector('.status .message'), { timeout: 20000 }, changing.name);
     const failed = await panel.$eval('.status .message', (el) => ({

@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import { songArchive } from './midi-cases.mjs';
 import { layoutCases } from './page-archives.mjs';
 import { dat } from '../support/archives.mjs';
-import { chooseArchives, openPage, pagePath } from '../support/page.mjs';
+import { chooseArchives, clickOn, openPage, pagePath } from '../support/page.mjs';
 import { toolPath } from '../support/tool.mjs';
 import { finish, pageSuite } from './page-suite.mjs';
 
@@ -18,13 +18,6 @@ const MiB = 2 ** 20;
 const suite = pageSuite('saves', [pagePath, toolPath]);
 
 const open = (page, cases) => chooseArchives(page, suite.dir, cases);
-
-async function click(panel, selector) {
-  const control = await panel.$(selector);
-  assert.ok(control, `${selector} is there`);
-  await control.evaluate((el) => el.scrollIntoView({ block: 'center' }));
-  await control.click();
-}
 
 // The status line once it says something, with the line cleared first.
 async function statusAfter(page, panel, act, timeout = 60000) {
@@ -49,7 +42,7 @@ test('a single Save of a 1 GiB entry moves its bar with the bytes, Cancel stops 
       if (window.seen.length > 5000) clearInterval(poll);
     }, 5);
   });
-  await click(panel, 'tr[data-index="0"] [data-action="save"]');
+  await clickOn(panel, 'tr[data-index="0"] [data-action="save"]');
   await page.waitForFunction(() => window.seen.some(([value]) => value > 0.05), { timeout: 20000 });
   const moving = await page.evaluate(() => window.seen.filter(([value]) => value > 0 && value < 1));
   assert.ok(moving.length > 0 && /MiB of 1\.0 GiB/.test(moving.at(-1)[1]), `the bar and its text move with the bytes: ${JSON.stringify(moving.slice(-2))}`);
@@ -59,7 +52,7 @@ test('a single Save of a 1 GiB entry moves its bar with the bytes, Cancel stops 
   await new Promise((r) => setTimeout(r, 500));
   assert.deepEqual([...session.downloads.keys()], [], 'a cancelled save hands nothing to the downloads');
 
-  const done = await statusAfter(page, panel, () => click(panel, 'tr[data-index="0"] [data-action="save"]'));
+  const done = await statusAfter(page, panel, () => clickOn(panel, 'tr[data-index="0"] [data-action="save"]'));
   assert.equal(done, 'BIG.wav is made and handed to the browser\'s downloads.');
   await session.download('BIG.wav', 60000).catch(() => null);
   assert.equal(fs.statSync(session.downloads.get('BIG.wav')).size, 44 + 1024 * MiB, 'the whole file');
@@ -104,7 +97,7 @@ test('every kind of save handed to the downloads says so, and never "Saved"', as
   const found = await open(page, saveCases());
   for (const [what, archive, selector, name] of SAVES) {
     const panel = found[archive === 'BGM.WLK' ? 0 : 1];
-    const said = await statusAfter(page, panel, () => click(panel, selector));
+    const said = await statusAfter(page, panel, () => clickOn(panel, selector));
     assert.equal(said, `${name} is made and handed to the browser's downloads.`, what);
     await session.download(name, 30000);
   }
@@ -126,7 +119,7 @@ test('every kind of save into a picked file says "Saved" once that file is close
         clearInterval(poll);
       }, 2);
     });
-    const said = await statusAfter(page, panel, () => click(panel, selector));
+    const said = await statusAfter(page, panel, () => clickOn(panel, selector));
     assert.equal(said, `Saved ${name}.`, what);
     const { closed, savedAt } = await page.evaluate((n) => ({ closed: window.closedFiles[n], savedAt: window.savedAt }), name);
     assert.ok(closed && closed.bytes > 0, `${what}: bytes were written into the picked file`);
@@ -154,7 +147,7 @@ test('a file the engine gave that then cannot be read is neither handed to the d
   const { page } = session;
   const [panel] = await open(page, [layoutCases().find((c) => c.name === 'BGM.WLK')]);
   await page.evaluate(() => { window.failReads = true; });
-  const said = await statusAfter(page, panel, () => click(panel, 'tr[data-index="0"] [data-action="save"]'));
+  const said = await statusAfter(page, panel, () => clickOn(panel, 'tr[data-index="0"] [data-action="save"]'));
   assert.doesNotMatch(said, /Saved|handed/, said);
   assert.match(said, /changed on disk/, said);
   await new Promise((r) => setTimeout(r, 500));

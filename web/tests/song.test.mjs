@@ -15,7 +15,7 @@ import { useVoiceKernel } from '../midi/fast-voice.js';
 import { CEILING, Limiter } from '../midi/limiter.js';
 import { openBank, Song } from '../midi/song.js';
 import { pcm16 } from '../midi/wave.js';
-import { controller, note, program, smf, tempo, track } from '../support/midi.mjs';
+import { controller, note, program, smf, sysex, tempo, track } from '../support/midi.mjs';
 import { squareWaveBank } from '../support/soundfont.mjs';
 import { mustExist, webBuild } from '../support/tool.mjs';
 
@@ -256,9 +256,10 @@ test('the voices rendered in WebAssembly give the very samples of spessasynth_co
   // controller 74 up to fully open), pans, bends, vibrato, reverb and chorus
   // sends that come and go, a drum, and enough voices to pair; a held
   // loop, a sample that runs out within a block, and one that loops until
-  // let go. A seek, to start in the middle of things; and a channel whose
-  // voices the kernel leaves to the original (another interpolation), in
-  // the same blocks as the kernel's.
+  // let go. A seek, to start in the middle of things; and voices the kernel
+  // leaves to the original in the same blocks as its own: a channel of
+  // another interpolation, a channel through the insertion effect, and
+  // every voice while a delay send is up (the delay takes the sum).
   const events = [tempo(0, 400000)];
   for (let channel = 0; channel < 4; channel++) {
     events.push(program(0, channel, 0), controller(0, channel, 10, channel * 40), controller(0, channel, 91, channel === 3 ? 0 : 30 * channel));
@@ -274,6 +275,12 @@ test('the voices rendered in WebAssembly give the very samples of spessasynth_co
   }
   events.push({ tick: q, bytes: [0x99, 38, 100] }, controller(3 * q, 2, 91, 0), controller(4 * q, 2, 91, 100));
   const bytes = smf([track(events, { end: 9 * q })]);
+  // Roland's: channel 2 (its part 3, block 2) through the insertion effect;
+  // the checksum makes address and data add up to a multiple of 128.
+  const address = [0x40, 0x42, 0x22];
+  const roland = (data) => [0x41, 0x10, 0x42, 0x12, ...data, (128 - (data.reduce((a, b) => a + b, 0) % 128)) % 128];
+  const withInsertion = smf([track([...events, sysex(0, roland([...address, 1]))], { end: 9 * q })]);
+  const withDelay = smf([track([...events, controller(0, 2, 94, 80)], { end: 9 * q })]);
   const banks = [
     ['looping', squareWaveBank({ cycles: 400 })],
     ['one shot', squareWaveBank({ cycles: 30, sampleMode: 0 })],
@@ -281,21 +288,29 @@ test('the voices rendered in WebAssembly give the very samples of spessasynth_co
   ];
   for (const [name, bankBytes] of banks) {
     const hermite = (song) => song.synth.midiChannels[2].setSystemParameter('interpolationType', InterpolationTypes.hermite);
-    for (const options of [{}, { seek: 1.3, sampleRate: 22050 }, { setup: hermite }]) {
+    // How many voice blocks each route must take: the kernel nearly all, or
+    // the original a channel's share, or all.
+    const mostly = (rendered, left) => rendered > 20 * left;
+    const shared = (rendered, left) => left > 100 && rendered > 2 * left;
+    const none = (rendered, left) => left > 100 && rendered === 0;
+    for (const options of [{ split: mostly }, { seek: 1.3, sampleRate: 22050, split: mostly },
+                           { setup: hermite, split: shared, beside: 'another interpolation' },
+                           { song: withInsertion, split: shared, beside: 'the insertion effect' },
+                           { song: withDelay, split: none, beside: 'a delay send' }]) {
       const soundBank = await bankOf(bankBytes);
       useVoiceKernel(null);
-      const own = await play(bytes, { ...options, with: soundBank });
+      const own = await play(options.song ?? bytes, { ...options, with: soundBank });
       useVoiceKernel(kernel);
-      const fast = await play(bytes, { ...options, with: soundBank });
+      const fast = await play(options.song ?? bytes, { ...options, with: soundBank });
       const { rendered, leftToOriginal } = fast.song.voiceKernel ?? {};
-      const counts = `${name}: ${rendered} voice blocks in the kernel, ${leftToOriginal} left to the original`;
-      if (options.setup) assert.ok(leftToOriginal > 100 && rendered > 2 * leftToOriginal, counts);
-      else assert.ok(rendered > 20 * leftToOriginal, counts);
+      const counts = `${name}${options.beside ? `, ${options.beside}` : ''}: ${rendered} voice blocks in the kernel, ` +
+                     `${leftToOriginal} left to the original`;
+      assert.ok(options.split(rendered, leftToOriginal), counts);
       assert.ok(rms(own.left) > 0.01, `${name}: the song sounds`);
       for (const side of ['left', 'right']) {
         assert.equal(fast[side].length, own[side].length, `${name} ${side}: length`);
         const at = fast[side].findIndex((x, i) => !Object.is(x, own[side][i]));
-        const what = `${name} ${side}${options.seek ? ' after a seek' : ''}${options.setup ? ' beside the original' : ''}`;
+        const what = `${name} ${side}${options.seek ? ' after a seek' : ''}${options.beside ? ` with ${options.beside}` : ''}`;
         assert.equal(at, -1, `${what}: frame ${at} is ${fast[side][at]}, not ${own[side][at]}`);
       }
     }
