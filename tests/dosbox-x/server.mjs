@@ -71,7 +71,7 @@ async function run(request, given) {
     const files = answer.files.map(({ path, same, part }) => {
       if (same) return { path, same };
       const bytes = job.back.get(part);
-      if (!bytes) throw new Error(`the page sent ${path} not back`);
+      if (!bytes) throw new Error(`the page did not send ${path} back`);
       parts.push(bytes);
       return { path };
     });
