@@ -25,6 +25,9 @@ if (!socket) {
 const slots = Number(slotsArg) || Math.min(8, os.availableParallelism());
 const machines = new Set(['svga_s3', 'pc98']);
 
+// What goes wrong, with the time, for the stage's log.
+const log = (text) => console.log(`${new Date().toISOString()} ${text}`);
+
 const site = await startEmulatorSite();
 const idle = [];
 for (let i = 0; i < slots; i++) idle.push(await site.newPage());
@@ -37,8 +40,10 @@ async function withTab(work) {
     return await work(tab);
   } catch (error) {
     // A tab whose emulator hung or crashed is replaced.
+    log(`a run failed (${error?.message ?? error}); its tab is replaced`);
     await tab.close().catch(() => {});
     keep = await site.newPage();
+    log('the new tab is ready');
     throw error;
   } finally {
     const next = waiting.shift();
