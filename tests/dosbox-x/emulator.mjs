@@ -150,9 +150,14 @@ export async function startEmulatorSite() {
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   // Chromium's sandbox refuses to start as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args,
-  });
+  // Chromium and every process it starts run as SCHED_IDLE, below all other
+  // work. Its emulators run flat out (cycles=max), and where they fill the
+  // cores, the kernel here left the server, the clients and the suite beside
+  // them without a turn for tens of seconds, so every run stalled at once.
+  const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
+  const idle = path.join(profile, 'chromium-idle');
+  fs.writeFileSync(idle, `#!/bin/sh\nexec chrt --idle 0 '${chromium}' "$@"\n`, { mode: 0o755 });
+  const browser = await puppeteer.launch({ executablePath: idle, headless: true, args });
   return {
     // A run's files, `given` (buffers) for its page to fetch; `back` maps
     // the numbers of the files the page sent back to their bytes.
