@@ -614,8 +614,14 @@ TerminalRun run_on_terminal(const std::vector<std::string>& args,
                             const std::vector<std::string>& typed,
                             bool through_shell = false) {
   TerminalRun t = run_on_terminal_once(args, cwd, locale, typed, through_shell);
-  if (wine_start_failed(t.status != -1, t.status, !t.screen.empty())) {
-    note_wine_retry(("exit status " + std::to_string(t.status) + ", nothing shown").c_str());
+  // Through the shell, the same failure to start shows as cmd's own words
+  // instead of nothing.
+  const bool shell_could_not_start =
+      through_shell && t.screen.find("ShellExecuteEx failed") != std::string::npos;
+  if (wine_start_failed(t.status != -1, t.status, !t.screen.empty() && !shell_could_not_start)) {
+    note_wine_retry(("exit status " + std::to_string(t.status) +
+                     (shell_could_not_start ? ", cmd could not start it" : ", nothing shown"))
+                        .c_str());
     t = run_on_terminal_once(args, cwd, locale, typed, through_shell);
   }
   return t;
