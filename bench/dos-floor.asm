@@ -4,12 +4,17 @@
 ; entries lie end to end) and the 44-byte header every file begins with.
 ; Each FLOORnnn.WAV is written as the tool should write it: through a block
 ; of 63.5 KiB in a segment of its own, the header in the first transfer.
-; Ends with 0, or 1 when anything fails.
+; Ends with 0, or 1 when anything fails. Built with -DWORK=N it also runs
+; N instructions of a busy loop after each file (bench/dos --floor-work N):
+; what a program's own work between files costs at a cycles setting.
         cpu     386
         bits    16
         org     100h
 
 BLOCK   equ     0FE00h
+%ifndef WORK
+%define WORK 0
+%endif
 
 start:  mov     ah, 4Ah                 ; keep 64 KiB, give the rest back
         mov     bx, 1000h
@@ -112,7 +117,12 @@ block_loop:
         jc      fail
         jmp     block_loop
 
-close:  mov     ah, 3Eh
+close:
+%if WORK > 0
+        mov     cx, WORK
+.work:  loop    .work
+%endif
+        mov     ah, 3Eh
         mov     bx, [output]
         int     21h
         inc     dword [index]
